@@ -1,0 +1,75 @@
+#include "Launcher.h"
+
+namespace kolv2 {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+}  // namespace
+
+std::string TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+void Launcher::Main(const std::string& currentDirectory, const std::string& commandLine) {
+  for (size_t i = 0; i < kOriginalPaks.size(); ++i) module_.OriginalPaks[i] = std::string(kOriginalPaks[i]);
+  module_.ModPakPrefix = std::string(kModPakPrefix);
+  module_.GameRoot = currentDirectory;
+  module_.ExitAnswered = false;
+  module_.WindowClosing = false;
+  module_.ExitHotspotVisited = false;
+  module_.DeveloperMode = false;
+  module_.ActiveGameStatus = std::string(kStatusAtStart);
+
+  if (!files_.ExistsAsFile(RelPath{"mohaa.exe"})) {
+    windows_.ShowBox(kMissingGameMessage, BoxButtons::Ok, BoxIcon::Critical);
+    return;
+  }
+
+  const std::string trimmed = TrimBlanks(commandLine);
+  module_.GameArguments = trimmed;
+  module_.CommandLineGiven = !trimmed.empty();
+  module_.DeveloperMode = Lower(trimmed) == kDeveloperSwitch;
+
+  windows_.LoadMainWindow();
+  folder_.KeepIntroCopies();
+
+  if (!module_.DeveloperMode) {
+    windows_.ShowMainWindow();
+    return;
+  }
+  // The developer start switches the folder, starts the game and leaves without a window,
+  // whether the switch passed or stopped at a checkpoint.
+  folder_.DeveloperSwitch();
+  windows_.HideMainWindow();
+  windows_.UnloadMainWindow();
+}
+
+void Launcher::ExitClicked() {
+  windows_.StopThemeMusic();
+  folder_.RestoreGameFolder();
+}
+
+void Launcher::MainWindowUnloading() {
+  windows_.StopThemeMusic();
+  module_.WindowClosing = true;
+  folder_.RestoreGameFolder();
+}
+
+void Launcher::ProgramTerminating() {
+  windows_.StopThemeMusic();
+  module_.WindowClosing = true;
+  if (!module_.ExitHotspotVisited && !module_.DeveloperMode)
+    windows_.ShowBox(kAdvisoryExitMessage, BoxButtons::Ok, BoxIcon::Information);
+  folder_.RestoreGameFolder();
+}
+
+}  // namespace kolv2

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "engine/GameFolder.h"
+
+namespace kolv2 {
+
+inline constexpr std::string_view kDeveloperSwitch = "-kolvdev";
+inline constexpr std::string_view kMissingGameMessage = "Mohaa.exe not found! Application terminated!";
+inline constexpr std::string_view kAdvisoryExitMessage =
+    "Best practice is to use the [exit] option when you terminate the launcher!";
+
+// What start-up and the exit paths need of the windows, besides the sequences' calls.
+class AppWindows : public WindowSide {
+ public:
+  virtual void LoadMainWindow() = 0;    // creates the main window hidden; runs its load handler
+  virtual void ShowMainWindow() = 0;
+  virtual void HideMainWindow() = 0;
+  virtual void UnloadMainWindow() = 0;  // destroys it; runs its unload handler
+  virtual void StopThemeMusic() = 0;
+};
+
+// The launcher's code module: start-up, the developer switch and the exit paths.
+class Launcher {
+ public:
+  Launcher(FileSystem& files, ProcessStarter& process, AppWindows& windows)
+      : files_(files), windows_(windows), folder_(module_, files, windows, process) {}
+
+  // Start-up in `currentDirectory` (the game folder, without a trailing separator) with the
+  // launcher's own command line (the text after the program's name).
+  void Main(const std::string& currentDirectory, const std::string& commandLine);
+
+  // The exit paths: the Exit hotspot's click, the main window's unload, the program's end.
+  void ExitClicked();
+  void MainWindowUnloading();
+  void ProgramTerminating();
+
+  Kolv2Module& Module() { return module_; }
+  GameFolder& Folder() { return folder_; }
+
+ private:
+  Kolv2Module module_;
+  FileSystem& files_;
+  AppWindows& windows_;
+  GameFolder folder_;
+};
+
+// Removes leading and trailing blanks and tabs.
+std::string TrimBlanks(std::string_view text);
+
+}  // namespace kolv2

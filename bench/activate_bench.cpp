@@ -1,0 +1,115 @@
+// Times Mod Play (only activate) on a main folder of N foreign archives against a plain loop
+// that makes the same N renames with renameat2, in the same run, and prints the ratio.
+// Usage: activate_bench [N...]   (default 10000 40000)
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/GameFolder.h"
+#include "engine/posix/PosixFileSystem.h"
+
+namespace {
+namespace fs = std::filesystem;
+using kolv2::BoxAnswer;
+using kolv2::BoxButtons;
+using kolv2::BoxIcon;
+
+class QuietWindows : public kolv2::WindowSide {
+ public:
+  int messages = 0;
+  BoxAnswer ShowBox(std::string_view, BoxButtons, BoxIcon) override {
+    ++messages;
+    return BoxAnswer::Ok;
+  }
+  void ShowIntroNotice(bool) override {}
+  bool OnlyActivateTicked() override { return true; }
+  void GameLaunching(kolv2::Game) override {}
+  void GameActivated(kolv2::Game) override {}
+  void ClosingPhase() override {}
+};
+
+class NoStart : public kolv2::ProcessStarter {
+ public:
+  void Start(const kolv2::GameStart&) override {}
+};
+
+fs::path MakeFolder(const fs::path& root, int count) {
+  fs::remove_all(root);
+  fs::create_directories(root / "main");
+  for (int i = 0; i < count; ++i) {
+    const std::string name = (root / "main" / ("custom_map_" + std::to_string(i) + ".pk3")).string();
+    const int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
+    close(fd);
+  }
+  return root;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double EngineRun(const fs::path& root, int count, int& listings) {
+  MakeFolder(root, count);
+  kolv2::Kolv2Module module;
+  for (size_t i = 0; i < kolv2::kOriginalPaks.size(); ++i) module.OriginalPaks[i] = std::string(kolv2::kOriginalPaks[i]);
+  module.ModPakPrefix = std::string(kolv2::kModPakPrefix);
+  module.GameRoot = root.string();
+  kolv2::PosixFileSystem files(root.string());
+  QuietWindows windows;
+  NoStart process;
+  kolv2::GameFolder folder(module, files, windows, process);
+  sync();
+  const auto start = std::chrono::steady_clock::now();
+  folder.ActivateMod();
+  const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+  listings = files.Listings();
+  if (windows.messages != 0 || module.ActiveGameStatus != kolv2::kStatusMod) {
+    std::fprintf(stderr, "Mod Play did not complete\n");
+    std::exit(1);
+  }
+  return seconds;
+}
+
+double BaselineRun(const fs::path& root, int count) {
+  MakeFolder(root, count);
+  const int dir = open((root / "main").c_str(), O_RDONLY | O_DIRECTORY);
+  sync();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    const std::string from = "custom_map_" + std::to_string(i) + ".pk3";
+    const std::string to = "custom_map_" + std::to_string(i) + ".hpa";
+    if (renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) != 0) std::exit(1);
+  }
+  const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+  close(dir);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {10000, 40000};
+  const fs::path root = fs::temp_directory_path() / ("kolv2-bench-" + std::to_string(getpid()));
+  std::printf("%8s %12s %12s %8s %9s\n", "archives", "engine_ms", "renameat2_ms", "ratio", "listings");
+  for (const int count : counts) {
+    // Best of three of each, alternating, so both see the same machine.
+    double engine = 1e9;
+    double baseline = 1e9;
+    int listings = 0;
+    for (int round = 0; round < 3; ++round) {
+      baseline = std::min(baseline, BaselineRun(root, count));
+      engine = std::min(engine, EngineRun(root, count, listings));
+    }
+    std::printf("%8d %12.1f %12.1f %8.2f %9d\n", count, engine * 1000, baseline * 1000, engine / baseline, listings);
+  }
+  fs::remove_all(root);
+  return 0;
+}

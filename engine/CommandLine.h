@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolv2 {
+
+// Splits an argument text the way Windows programs split their command line (backslashes
+// before a double quote, quoted blanks, "" inside quotes), so quoting survives the trip.
+std::vector<std::string> SplitCommandLine(std::string_view text);
+
+// The text after the program name of a full Windows command line, leading blanks removed.
+std::string_view ArgumentsAfterProgram(std::string_view commandLine);
+
+// Quotes one argument so that SplitCommandLine gives it back unchanged.
+std::string QuoteArgument(std::string_view argument);
+
+}  // namespace kolv2

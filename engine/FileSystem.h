@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolv2 {
+
+// A path below the game folder, one name per element. An element is always used as one
+// whole name: whatever characters it holds, it never splits into several components, and
+// an element that could leave its folder ("", ".", "..", or one holding a separator of the
+// platform) makes the operation fail.
+struct RelPath {
+  std::vector<std::string> parts;
+
+  RelPath() = default;
+  RelPath(std::initializer_list<std::string> names) : parts(names) {}
+  explicit RelPath(std::vector<std::string> names) : parts(std::move(names)) {}
+
+  // This path with one more name at its end.
+  RelPath Child(std::string name) const {
+    RelPath result = *this;
+    result.parts.push_back(std::move(name));
+    return result;
+  }
+  std::string Leaf() const { return parts.empty() ? std::string() : parts.back(); }
+  RelPath Parent() const {
+    RelPath result = *this;
+    if (!result.parts.empty()) result.parts.pop_back();
+    return result;
+  }
+};
+
+// The file operations that the switching sequences make in the game folder. Every lookup
+// ignores ASCII letter case (the exact name wins when several variants exist); a name that
+// an operation writes takes exactly the letters given. No method throws.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // True when a plain file of that name exists. Folders, and on Windows hidden or system
+  // files, do not count. A path that cannot be read answers false.
+  virtual bool ExistsAsFile(const RelPath& path) = 0;
+
+  // True when a folder or a plain file of that name exists.
+  virtual bool Exists(const RelPath& path) = 0;
+
+  // Fills `names` with the plain files in `folder` whose names end in `extension` (such as
+  // ".pk3", compared without regard to case), in the order the file system reports them;
+  // folders are never returned. A missing folder gives an empty list and succeeds. Returns
+  // false, with `names` empty, when the folder cannot be read.
+  virtual bool Enumerate(const RelPath& folder, std::string_view extension,
+                         std::vector<std::string>& names) = 0;
+
+  // Renames a file or folder. Fails, changing nothing, when `from` is missing, when `to` or a
+  // name differing from it only in letter case exists, or when the file system refuses. It
+  // never replaces anything.
+  virtual bool Rename(const RelPath& from, const RelPath& to) = 0;
+
+  // Deletes one plain file. Fails when it is missing, is a folder, or cannot be deleted.
+  virtual bool Remove(const RelPath& path) = 0;
+
+  // Copies one plain file. Fails when the source is missing or unreadable, when the target
+  // (or a case variant of it) exists, or when writing fails. The copy appears under its name
+  // only when it is complete: a failed or interrupted copy leaves no partial file under the
+  // target's name, and a failed one leaves no temporary file behind.
+  virtual bool Copy(const RelPath& from, const RelPath& to) = 0;
+
+  // Sets `bytes` to the size of a plain file. Fails when it is missing or not a plain file.
+  virtual bool Length(const RelPath& path, std::uint64_t& bytes) = 0;
+
+  // The platform spelling of a path below the game folder, resolved without regard to case
+  // where it exists: the game folder, the separator, the names. For display and for starting
+  // programs; never used to look anything up again.
+  virtual std::string FullPath(const RelPath& path) = 0;
+};
+
+}  // namespace kolv2

@@ -1,0 +1,300 @@
+#include "GameFolder.h"
+
+#include <algorithm>
+
+namespace kolv2 {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+// The name without its last four characters: "MyMap.PK3" gives "MyMap".
+std::string Base(std::string_view name) {
+  return std::string(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0));
+}
+
+bool LastThreeAre(std::string_view name, std::string_view three) {
+  return name.size() >= 3 && EqualsIgnoringCase(name.substr(name.size() - 3), three);
+}
+
+const RelPath kMain{"main"};
+const RelPath kMusic{"main", "sound", "music"};
+const RelPath kVideo{"main", "video"};
+
+RelPath Music(std::string name) { return kMusic.Child(std::move(name)); }
+RelPath Video(std::string name) { return kVideo.Child(std::move(name)); }
+RelPath InMain(std::string name) { return kMain.Child(std::move(name)); }
+
+}  // namespace
+
+bool HasPrefix(std::string_view name, std::string_view prefix) {
+  return name.size() >= 13 && prefix.size() >= 13 && EqualsIgnoringCase(name.substr(0, 13), prefix.substr(0, 13));
+}
+
+std::string ExitPrompt(std::string_view activeGameStatus) {
+  std::string prompt =
+      "Do you want to leave files and folders as last selected, press [yes], this means that they\r\n"
+      "will not be restored back to their original name at this moment. [no] means that all files\r\n"
+      "and folders will recive their original name including KOLV MOD files, that could lead to a\r\n"
+      "conflict when launching mohaa with the original icon or if you play Spearhead/breakthrough\r\n"
+      "(if installed). Select [cancel] if you change activated game before terminating.\r\n\r\n";
+  prompt += activeGameStatus;
+  return prompt;
+}
+
+// ---- file steps under the failure policy ----
+
+bool GameFolder::RenameOrFail(const RelPath& from, const RelPath& to) {
+  if (files_.Rename(from, to)) return true;
+  PendingFailure = true;
+  return false;
+}
+
+void GameFolder::RemoveOrFail(const RelPath& path) {
+  if (!files_.Remove(path)) PendingFailure = true;
+}
+
+void GameFolder::CopyOrFail(const RelPath& from, const RelPath& to) {
+  if (!files_.Copy(from, to)) PendingFailure = true;
+}
+
+std::vector<std::string> GameFolder::EnumerateOrFail(std::string_view extension) {
+  std::vector<std::string> names;
+  if (!files_.Enumerate(kMain, extension, names)) PendingFailure = true;
+  return names;
+}
+
+bool GameFolder::IsOriginalPak(std::string_view name) const {
+  return std::any_of(module_.OriginalPaks.begin(), module_.OriginalPaks.end(),
+                     [&](const std::string& entry) { return EqualsIgnoringCase(name, entry); });
+}
+
+// ---- shared operations ----
+
+bool GameFolder::CheckRenameFailure() {
+  if (!PendingFailure) return true;
+  window_.ShowBox(kRenameFailureMessage, BoxButtons::Ok, BoxIcon::None);
+  PendingFailure = false;
+  return false;
+}
+
+bool GameFolder::ParkForeignPaks() {
+  for (const std::string& name : EnumerateOrFail(".pk3")) {
+    if (IsOriginalPak(name) || HasPrefix(name, module_.ModPakPrefix)) continue;
+    RenameOrFail(InMain(name), InMain(Base(name) + ".hpa"));
+    if (!CheckRenameFailure()) return false;
+  }
+  return true;
+}
+
+bool GameFolder::UnparkModPaks() {
+  for (const std::string& name : EnumerateOrFail(".hpa")) {
+    if (!HasPrefix(name, module_.ModPakPrefix) && !HasPrefix(name, kMapPakPrefix)) continue;
+    RenameOrFail(InMain(name), InMain(Base(name) + ".pk3"));
+    if (!CheckRenameFailure()) return false;
+  }
+  return true;
+}
+
+void GameFolder::InstallModTheme() {
+  if (!files_.ExistsAsFile(Music("mus_MainThemeORIGINAL1.mp3"))) return;
+  if (files_.ExistsAsFile(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
+  if (files_.ExistsAsFile(Music("SS_KOLV_Main.mp3")))
+    CopyOrFail(Music("SS_KOLV_Main.mp3"), Music("mus_MainTheme.mp3"));
+}
+
+void GameFolder::RestoreGameTheme() {
+  if (!files_.ExistsAsFile(Music("mus_MainThemeORIGINAL1.mp3"))) return;
+  if (files_.ExistsAsFile(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
+  if (files_.ExistsAsFile(Music("mus_MainThemeORIGINAL1.mp3")))
+    CopyOrFail(Music("mus_MainThemeORIGINAL1.mp3"), Music("mus_MainTheme.mp3"));
+}
+
+bool GameFolder::UnparkAssetFolders() {
+  for (std::string_view folder : kAssetFolders) {
+    const RelPath parked = InMain("x" + std::string(folder));
+    if (files_.Exists(parked)) RenameOrFail(parked, InMain(std::string(folder)));
+  }
+  return CheckRenameFailure();
+}
+
+void GameFolder::ParkAssetFolders() {
+  for (std::string_view folder : kAssetFolders) {
+    const RelPath active = InMain(std::string(folder));
+    if (files_.Exists(active)) RenameOrFail(active, InMain("X" + std::string(folder)));
+  }
+}
+
+bool GameFolder::IntroMatches(std::string_view candidate) {
+  const RelPath candidatePath = Video(std::string(candidate));
+  const RelPath intro = Video("intro.RoQ");
+  if (!files_.ExistsAsFile(candidatePath) || !files_.ExistsAsFile(intro)) return false;
+  std::uint64_t candidateBytes = 0;
+  std::uint64_t introBytes = 0;
+  if (!files_.Length(candidatePath, candidateBytes) || !files_.Length(intro, introBytes)) {
+    PendingFailure = true;
+    return false;
+  }
+  return candidateBytes == introBytes;
+}
+
+void GameFolder::RestoreGameIntro() {
+  window_.ShowIntroNotice(true);
+  for (std::string movie : {"2015intro", "EAlogo"}) {
+    if (files_.ExistsAsFile(Video(movie + ".RoX"))) {
+      if (files_.ExistsAsFile(Video(movie + ".Roq"))) RemoveOrFail(Video(movie + ".Roq"));
+      RenameOrFail(Video(movie + ".RoX"), Video(movie + ".RoQ"));
+    }
+  }
+  if (files_.ExistsAsFile(Video("intro.roq"))) RemoveOrFail(Video("intro.roq"));
+  if (files_.ExistsAsFile(Video("intro.mp3"))) RemoveOrFail(Video("intro.mp3"));
+  // The sound track goes first: a run cut short between the two copies leaves the movie
+  // missing, so the next run, which looks only at the movie, completes the switch.
+  if (files_.ExistsAsFile(Video("ORGintro.mp3"))) CopyOrFail(Video("ORGintro.mp3"), Video("intro.mp3"));
+  CopyOrFail(Video("ORGintro.RoQ"), Video("intro.RoQ"));
+  window_.ShowIntroNotice(false);
+}
+
+void GameFolder::InstallModIntro() {
+  window_.ShowIntroNotice(true);
+  for (std::string movie : {"2015intro", "EAlogo"}) {
+    if (files_.ExistsAsFile(Video(movie + ".RoQ"))) {
+      if (files_.ExistsAsFile(Video(movie + ".RoX"))) RemoveOrFail(Video(movie + ".RoX"));
+      RenameOrFail(Video(movie + ".RoQ"), Video(movie + ".RoX"));
+    }
+  }
+  // The intro in place is deleted only while a kept copy of it exists. Without one (the
+  // copy at start-up failed) the copy below fails on the existing name and nothing is lost.
+  if (files_.ExistsAsFile(Video("intro.roq")) && files_.ExistsAsFile(Video("ORGintro.RoQ")))
+    RemoveOrFail(Video("intro.roq"));
+  if (files_.ExistsAsFile(Video("intro.mp3")) && files_.ExistsAsFile(Video("ORGintro.mp3")))
+    RemoveOrFail(Video("intro.mp3"));
+  // The sound track goes first, as when the game's intro is restored.
+  if (files_.ExistsAsFile(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));
+  CopyOrFail(Video("KOLVintro.RoQ"), Video("intro.RoQ"));
+  if (module_.GameArguments.empty()) module_.GameArguments = std::string(kIntroArguments);
+  window_.ShowIntroNotice(false);
+}
+
+bool GameFolder::ParkModPaks() {
+  for (const std::string& name : EnumerateOrFail(".pk3")) {
+    const bool gameOwn = IsOriginalPak(name) && !EqualsIgnoringCase(name, "zzz_kolv2_map-material.pk3");
+    if (gameOwn) continue;
+    if (!HasPrefix(name, module_.ModPakPrefix) && !HasPrefix(name, kMapPakPrefix)) continue;
+    if (LastThreeAre(name, "hpa")) continue;
+    RenameOrFail(InMain(name), InMain(Base(name) + ".hpa"));
+    if (!CheckRenameFailure()) return false;
+  }
+  return true;
+}
+
+bool GameFolder::UnparkForeignPaks() {
+  for (const std::string& name : EnumerateOrFail(".hpa")) {
+    if (HasPrefix(name, module_.ModPakPrefix) || HasPrefix(name, kMapPakPrefix)) continue;
+    if (LastThreeAre(name, "pk3")) continue;
+    RenameOrFail(InMain(name), InMain(Base(name) + ".pk3"));
+    if (!CheckRenameFailure()) return false;
+  }
+  return true;
+}
+
+void GameFolder::UnparkAllPaks() {
+  for (const std::string& name : EnumerateOrFail(".hpa")) RenameOrFail(InMain(name), InMain(Base(name) + ".pk3"));
+}
+
+// ---- sequences ----
+
+void GameFolder::ActivateMod() {
+  PendingFailure = false;
+  if (!ParkForeignPaks()) return;
+  if (!UnparkModPaks()) return;
+  InstallModTheme();
+  const bool introInstalled = IntroMatches("KOLVintro.RoQ");
+  ParkAssetFolders();
+  if (!CheckRenameFailure()) return;
+  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() &&
+      files_.ExistsAsFile(Video("KOLVintro.RoQ")) && !introInstalled)
+    InstallModIntro();
+  module_.ActiveGameStatus = std::string(kStatusMod);
+  if (!window_.OnlyActivateTicked()) {
+    window_.GameLaunching(Game::Mod);
+    StartGame();
+  } else {
+    window_.GameActivated(Game::Mod);
+  }
+}
+
+void GameFolder::ActivateStandard() {
+  PendingFailure = false;
+  if (!ParkModPaks()) return;
+  if (!UnparkForeignPaks()) return;
+  RestoreGameTheme();
+  const bool introInstalled = IntroMatches("ORGintro.RoQ");
+  if (!UnparkAssetFolders()) return;
+  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() &&
+      files_.ExistsAsFile(Video("ORGintro.RoQ")) && !introInstalled)
+    RestoreGameIntro();
+  module_.ActiveGameStatus = std::string(kStatusStandard);
+  if (!window_.OnlyActivateTicked()) {
+    window_.GameLaunching(Game::Standard);
+    StartGame();
+  } else {
+    window_.GameActivated(Game::Standard);
+  }
+}
+
+void GameFolder::RestoreGameFolder() {
+  PendingFailure = false;
+  if (!module_.WindowClosing && !module_.ExitAnswered) {
+    const BoxAnswer answer =
+        window_.ShowBox(ExitPrompt(module_.ActiveGameStatus), BoxButtons::YesNoCancel, BoxIcon::None);
+    if (answer != BoxAnswer::Yes && answer != BoxAnswer::No) {
+      module_.ExitHotspotVisited = false;
+      return;
+    }
+    module_.ExitAnswered = true;
+    if (answer == BoxAnswer::No) {
+      UnparkAllPaks();
+      RestoreGameTheme();
+      UnparkAssetFolders();  // reports a failure but does not stop the restore
+      if (files_.ExistsAsFile(Video("ORGintro.RoQ")) && !IntroMatches("ORGintro.RoQ")) RestoreGameIntro();
+    }
+  }
+  window_.ClosingPhase();
+}
+
+bool GameFolder::DeveloperSwitch() {
+  PendingFailure = false;
+  if (!ParkForeignPaks()) return false;
+  if (!UnparkModPaks()) return false;
+  InstallModTheme();
+  if (!UnparkAssetFolders()) return false;
+  module_.GameArguments = std::string(kDeveloperArguments);
+  Launch(module_.GameArguments);
+  return true;
+}
+
+void GameFolder::StartGame() { Launch(module_.GameArguments); }
+
+void GameFolder::Launch(std::string_view arguments) {
+  GameStart start;
+  start.program = files_.FullPath(RelPath{"mohaa.exe"});
+  start.arguments = std::string(arguments);
+  start.commandLine = start.program + " " + start.arguments;
+  process_.Start(start);
+}
+
+void GameFolder::KeepIntroCopies() {
+  if (!files_.ExistsAsFile(Video("ORGintro.roq")) && files_.ExistsAsFile(Video("intro.roq")))
+    files_.Copy(Video("intro.RoQ"), Video("ORGintro.RoQ"));
+  if (!files_.ExistsAsFile(Video("ORGintro.mp3")) && files_.ExistsAsFile(Video("intro.mp3")))
+    files_.Copy(Video("intro.mp3"), Video("ORGintro.mp3"));
+}
+
+}  // namespace kolv2

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "FileSystem.h"
+#include "ProcessStarter.h"
+#include "WindowSide.h"
+
+namespace kolv2 {
+
+inline constexpr std::string_view kRenameFailureMessage =
+    "Please check for other programs using Mohaa files/folders and terminate them before launch!";
+inline constexpr std::string_view kStatusAtStart =
+    "The current active game is the same as when you started the launcher";
+inline constexpr std::string_view kStatusMod = "The current active game is the KOLV modification";
+inline constexpr std::string_view kStatusStandard = "The current active game is original MOHAA";
+inline constexpr std::string_view kIntroArguments = "+set developer 0 +set cl_playintro 1";
+inline constexpr std::string_view kDeveloperArguments =
+    "+set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1";
+inline constexpr std::string_view kMapPakPrefix = "zzz_kolv2_map";
+inline constexpr std::string_view kModPakPrefix = "zzz_kolv2_pak";
+
+inline constexpr std::array<std::string_view, 11> kOriginalPaks = {
+    "Pak0.pk3", "Pak1.pk3",    "Pak2.pk3", "Pak3.pk3",
+    "Pak4.pk3", "Pak5.pk3",    "Pak6.pk3", "entdefs.pk3",
+    "zzz_KOLV2_map-material.pk3", "Pak7.pk3", "pak6enuk.pk3"};
+
+// The loose asset folders of the main folder, in the order every operation visits them.
+inline constexpr std::array<std::string_view, 8> kAssetFolders = {
+    "global", "models", "scripts", "maps", "ui", "ubersound", "textures", "music"};
+
+// The state of the launcher's code module, shared by the whole program for one run.
+struct Kolv2Module {
+  std::string GameRoot;
+  std::array<std::string, 11> OriginalPaks{};
+  std::string ModPakPrefix;
+  std::string ActiveGameStatus;
+  std::string GameArguments;
+  bool CommandLineGiven = false;
+  bool DeveloperMode = false;
+  bool ExitAnswered = false;
+  bool WindowClosing = false;
+  bool ExitHotspotVisited = false;
+};
+
+// Builds the exit question from the status sentence.
+std::string ExitPrompt(std::string_view activeGameStatus);
+
+// True when the first 13 characters of `name`, lower-cased, equal `prefix` lower-cased.
+bool HasPrefix(std::string_view name, std::string_view prefix);
+
+// The game folder and the sequences that switch it. Each sequence starts with a clear
+// PendingFailure; a failing file step is skipped and remembered until the next checkpoint.
+class GameFolder {
+ public:
+  GameFolder(Kolv2Module& module, FileSystem& files, WindowSide& window, ProcessStarter& process)
+      : module_(module), files_(files), window_(window), process_(process) {}
+
+  // Sequences.
+  void ActivateMod();
+  void ActivateStandard();
+  void RestoreGameFolder();
+  // Switches the folder for the developer start; returns false when a checkpoint failed.
+  bool DeveloperSwitch();
+  void StartGame();
+  // Keeps the first copies of the game's intro movie and its sound track.
+  void KeepIntroCopies();
+
+  // Shared operations.
+  bool CheckRenameFailure();
+  bool ParkForeignPaks();
+  bool UnparkModPaks();
+  void InstallModTheme();
+  void RestoreGameTheme();
+  bool UnparkAssetFolders();
+  bool IntroMatches(std::string_view candidate);
+  void RestoreGameIntro();
+
+  bool PendingFailure = false;
+
+ private:
+  // File operations that set PendingFailure when they fail.
+  bool RenameOrFail(const RelPath& from, const RelPath& to);
+  void RemoveOrFail(const RelPath& path);
+  void CopyOrFail(const RelPath& from, const RelPath& to);
+  std::vector<std::string> EnumerateOrFail(std::string_view extension);
+
+  bool ParkModPaks();
+  bool UnparkForeignPaks();
+  void UnparkAllPaks();
+  void ParkAssetFolders();
+  void InstallModIntro();
+  void Launch(std::string_view arguments);
+  bool IsOriginalPak(std::string_view name) const;
+
+  Kolv2Module& module_;
+  FileSystem& files_;
+  WindowSide& window_;
+  ProcessStarter& process_;
+};
+
+}  // namespace kolv2

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "FileSystem.h"
+#include "ProcessStarter.h"
+
+namespace kolv2 {
+
+// Facts of the running process and the platform's implementations of the engine's seams.
+// Each platform provides these in its own source files.
+
+// The current directory as a full path without a trailing separator (a root keeps none
+// either: "/" becomes ""). Empty too when it cannot be read.
+std::string CurrentDirectory();
+
+// The folder that holds the running executable, without a trailing separator.
+std::string ExecutableFolder();
+
+// The launcher's own command line: the text after the program's name. POSIX joins the
+// arguments with single blanks; Windows takes the process's command line as it stands.
+std::string LauncherCommandLine(int argc, char** argv);
+
+char PathSeparator();
+
+// The file system below `gameRoot`, and the process start of this platform.
+std::unique_ptr<FileSystem> MakeGameFileSystem(const std::string& gameRoot);
+std::unique_ptr<ProcessStarter> MakeProcessStarter();
+
+}  // namespace kolv2

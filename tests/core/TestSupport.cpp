@@ -1,0 +1,130 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+namespace kolv2::test {
+namespace fs = std::filesystem;
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+}  // namespace
+
+GameDir::GameDir() {
+  static std::atomic<int> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  root_ = fs::temp_directory_path() / ("kolv2-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+  fs::create_directories(root_);
+  root_ = fs::canonical(root_);
+}
+
+GameDir::~GameDir() {
+  std::error_code ignored;
+  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(root_, ignored);
+}
+
+void GameDir::File(const std::string& relative, const std::string& bytes) const {
+  const fs::path path = root_ / relative;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void GameDir::Folder(const std::string& relative) const { fs::create_directories(root_ / relative); }
+
+bool GameDir::Has(const std::string& relative) const {
+  // Exact letters: the folder is listed, so a case-insensitive file system cannot hide a case
+  // mistake.
+  const fs::path path = root_ / relative;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(path.parent_path(), error))
+    if (entry.path().filename() == path.filename()) return true;
+  return false;
+}
+
+std::string GameDir::Read(const std::string& relative) const {
+  std::ifstream in(root_ / relative, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> GameDir::List(const std::string& relative) const {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(root_ / relative, error))
+    names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+BoxAnswer RecordingWindows::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) {
+  std::string event = buttons == BoxButtons::Ok ? "box ok " : "box ync ";
+  event += icon == BoxIcon::None ? "none" : icon == BoxIcon::Critical ? "critical" : "information";
+  event += ": ";
+  event += text;
+  events.push_back(event);
+  if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+  if (answers.empty()) return BoxAnswer::Cancel;
+  const BoxAnswer answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
+}
+
+void RecordingWindows::UnloadMainWindow() {
+  events.push_back("unload");
+  if (onUnload) onUnload();
+}
+
+int RecordingWindows::Count(const std::string& prefix) const {
+  return static_cast<int>(
+      std::count_if(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+}
+
+bool FaultyFileSystem::Fails(const char* kind, const RelPath* source) {
+  ++calls;
+  ++callsByKind[kind];
+  if (failCall != 0 && calls == failCall) return true;
+  if (source != nullptr) {
+    for (const std::string& name : failSources)
+      if (Lower(name) == Lower(source->Leaf())) return true;
+  }
+  return false;
+}
+
+bool FaultyFileSystem::ExistsAsFile(const RelPath& path) {
+  return !Fails("exists-as-file", nullptr) && real_.ExistsAsFile(path);
+}
+bool FaultyFileSystem::Exists(const RelPath& path) { return !Fails("exists", nullptr) && real_.Exists(path); }
+bool FaultyFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
+  names.clear();
+  if (Fails("enumerate", nullptr) || failEnumerate) return false;
+  return real_.Enumerate(folder, extension, names);
+}
+bool FaultyFileSystem::Rename(const RelPath& from, const RelPath& to) {
+  return !Fails("rename", &from) && real_.Rename(from, to);
+}
+bool FaultyFileSystem::Remove(const RelPath& path) { return !Fails("remove", &path) && real_.Remove(path); }
+bool FaultyFileSystem::Copy(const RelPath& from, const RelPath& to) {
+  return !Fails("copy", &from) && !failCopies && real_.Copy(from, to);
+}
+bool FaultyFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
+  return !Fails("length", nullptr) && real_.Length(path, bytes);
+}
+
+Kolv2Module Rig::StartModule(const std::string& root) {
+  Kolv2Module module;
+  for (size_t i = 0; i < kOriginalPaks.size(); ++i) module.OriginalPaks[i] = std::string(kOriginalPaks[i]);
+  module.ModPakPrefix = std::string(kModPakPrefix);
+  module.GameRoot = root;
+  module.ActiveGameStatus = std::string(kStatusAtStart);
+  return module;
+}
+
+}  // namespace kolv2::test

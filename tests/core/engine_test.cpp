@@ -1,0 +1,483 @@
+// The switching sequences on real game folders.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "engine/CommandLine.h"
+
+namespace kolv2::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+struct PakCase {
+  const char* before;
+  const char* afterMod;       // after Mod Play
+  const char* afterStandard;  // after Standard Play from the same starting folder
+};
+
+// Each archive name on its own: which ones each sequence parks and brings back.
+const PakCase kPakCases[] = {
+    {"Pak0.pk3", "Pak0.pk3", "Pak0.pk3"},
+    {"PAK1.PK3", "PAK1.PK3", "PAK1.PK3"},
+    {"ENTDEFS.pk3", "ENTDEFS.pk3", "ENTDEFS.pk3"},
+    {"pak6enuk.pk3", "pak6enuk.pk3", "pak6enuk.pk3"},
+    {"zzz_KOLV2_map-material.pk3", "zzz_KOLV2_map-material.pk3", "zzz_KOLV2_map-material.hpa"},
+    {"MyMap.PK3", "MyMap.hpa", "MyMap.PK3"},
+    {"parked.hpa", "parked.hpa", "parked.pk3"},
+    {"Pak5.hpa", "Pak5.hpa", "Pak5.pk3"},
+    {"zzz.pk3", "zzz.hpa", "zzz.pk3"},
+    {"ZZZ_KOLV2_PAK05.pk3", "ZZZ_KOLV2_PAK05.pk3", "ZZZ_KOLV2_PAK05.hpa"},
+    {"ZZZ_KOLV2_PAK06.PK3", "ZZZ_KOLV2_PAK06.PK3", "ZZZ_KOLV2_PAK06.hpa"},
+    {"zzz_kolv2_pak07.hpa", "zzz_kolv2_pak07.pk3", "zzz_kolv2_pak07.hpa"},
+    {"zzz_kolv2_map_extra.pk3", "zzz_kolv2_map_extra.pk3", "zzz_kolv2_map_extra.hpa"},
+    {"zzz_kolv2_map_other.hpa", "zzz_kolv2_map_other.pk3", "zzz_kolv2_map_other.hpa"},
+    {"readme.txt", "readme.txt", "readme.txt"},
+};
+
+TEST(Paks, EachSequenceParksAndBringsBackTheRightArchives) {
+  for (const bool standard : {false, true}) {
+    Rig rig;
+    std::vector<std::string> expected;
+    for (const PakCase& c : kPakCases) {
+      rig.dir.File(std::string("main/") + c.before, c.before);
+      expected.push_back(standard ? c.afterStandard : c.afterMod);
+    }
+    rig.dir.Folder("main/folder.pk3");  // a folder is never an archive
+    expected.push_back("folder.pk3/");
+    std::sort(expected.begin(), expected.end());
+    rig.windows.ticked = true;
+    standard ? rig.folder.ActivateStandard() : rig.folder.ActivateMod();
+    EXPECT_EQ(rig.dir.List(), expected) << (standard ? "standard" : "mod");
+    EXPECT_EQ(rig.Messages(), 0);
+    // The contents travel with the names.
+    EXPECT_EQ(rig.dir.Read(standard ? "main/MyMap.PK3" : "main/MyMap.hpa"), "MyMap.PK3");
+  }
+}
+
+TEST(Paks, AClashingNameStopsTheSequenceAtItsCheckpoint) {
+  struct Clash {
+    bool standard;
+    std::vector<const char*> files;
+    const char* staysPut;
+  };
+  const Clash clashes[] = {
+      {false, {"foo.pk3", "foo.hpa"}, "main/foo.pk3"},                          // parking foreign archives
+      {false, {"zzz_kolv2_pak1.hpa", "zzz_kolv2_pak1.pk3"}, "main/zzz_kolv2_pak1.hpa"},  // un-parking the mod's
+      {true, {"zzz_kolv2_pak1.pk3", "zzz_kolv2_pak1.hpa"}, "main/zzz_kolv2_pak1.pk3"},   // parking the mod's
+      {true, {"mymap.hpa", "mymap.pk3"}, "main/mymap.hpa"},                      // un-parking foreign archives
+  };
+  for (const Clash& clash : clashes) {
+    Rig rig;
+    for (const char* name : clash.files) rig.dir.File(std::string("main/") + name, name);
+    rig.dir.Folder("main/maps");
+    rig.dir.File("main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme");
+    rig.dir.File("main/sound/music/SS_KOLV_Main.mp3", "mod theme");
+    rig.dir.File("main/sound/music/mus_MainTheme.mp3", "game theme");
+    clash.standard ? rig.folder.ActivateStandard() : rig.folder.ActivateMod();
+    SCOPED_TRACE(clash.staysPut);
+    EXPECT_EQ(rig.Messages(), 1);
+    EXPECT_TRUE(rig.dir.Has(clash.staysPut));
+    EXPECT_EQ("main/" + rig.dir.Read(clash.staysPut), clash.staysPut);  // nothing was overwritten
+    EXPECT_EQ(rig.dir.Read("main/sound/music/mus_MainTheme.mp3"), "game theme");  // later steps never ran
+    EXPECT_TRUE(rig.dir.Has("main/maps"));
+    EXPECT_EQ(rig.module.ActiveGameStatus, kStatusAtStart);
+    EXPECT_TRUE(rig.process.starts.empty());
+    EXPECT_EQ(rig.windows.Count("launch"), 0);
+    EXPECT_EQ(rig.windows.Count("activated"), 0);
+  }
+}
+
+TEST(AssetFolders, ModParksWithCapitalXAndStandardFindsEitherCase) {
+  Rig rig;
+  for (std::string_view folder : kAssetFolders) rig.dir.Folder("main/" + std::string(folder));
+  rig.dir.File("main/maps/dm1.bsp", "map");
+  rig.windows.ticked = true;
+  rig.folder.ActivateMod();
+  EXPECT_THAT(rig.dir.List(), ElementsAre("Xglobal/", "Xmaps/", "Xmodels/", "Xmusic/", "Xscripts/", "Xtextures/",
+                                          "Xubersound/", "Xui/"));
+  EXPECT_EQ(rig.dir.Read("main/Xmaps/dm1.bsp"), "map");
+  rig.folder.ActivateStandard();
+  EXPECT_THAT(rig.dir.List(), ElementsAre("global/", "maps/", "models/", "music/", "scripts/", "textures/",
+                                          "ubersound/", "ui/"));
+  EXPECT_EQ(rig.Messages(), 0);
+}
+
+TEST(AssetFolders, OneClashDoesNotKeepTheOthersFromMovingAndIsReportedOnce) {
+  for (const bool standard : {false, true}) {
+    Rig rig;
+    const std::string parked = standard ? "main/xmaps" : "main/Xmaps";
+    rig.dir.Folder("main/maps");
+    rig.dir.Folder(parked);
+    rig.dir.Folder(standard ? "main/Xglobal" : "main/global");
+    rig.dir.File("main/video/KOLVintro.RoQ", "kolv movie");
+    rig.dir.File("main/video/ORGintro.RoQ", "game movie");
+    rig.dir.File("main/video/intro.RoQ", "another movie");
+    standard ? rig.folder.ActivateStandard() : rig.folder.ActivateMod();
+    EXPECT_EQ(rig.Messages(), 1);
+    EXPECT_TRUE(rig.dir.Has("main/maps"));
+    EXPECT_TRUE(rig.dir.Has(parked));
+    EXPECT_TRUE(rig.dir.Has(standard ? "main/global" : "main/Xglobal"));
+    EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "another movie");  // the sequence stopped before the intro
+    EXPECT_EQ(rig.windows.Count("notice"), 0);
+    EXPECT_TRUE(rig.process.starts.empty());
+    EXPECT_EQ(rig.module.ActiveGameStatus, kStatusAtStart);
+  }
+}
+
+TEST(Themes, InstallAndRestoreDependOnTheKeptCopy) {
+  struct Case {
+    bool original, modTheme, current;
+    const char* afterInstall;  // mus_MainTheme.mp3 afterwards, "" when missing
+    const char* afterRestore;
+  };
+  const Case cases[] = {
+      {false, true, true, "current", "current"},
+      {false, false, false, "", ""},
+      {true, true, true, "mod", "original"},
+      {true, false, true, "", "original"},
+      {true, true, false, "mod", "original"},
+  };
+  for (const Case& c : cases) {
+    for (const bool restore : {false, true}) {
+      Rig rig;
+      if (c.original) rig.dir.File("main/sound/music/mus_MainThemeORIGINAL1.mp3", "original");
+      if (c.modTheme) rig.dir.File("main/sound/music/SS_KOLV_Main.mp3", "mod");
+      if (c.current) rig.dir.File("main/sound/music/mus_MainTheme.mp3", "current");
+      restore ? rig.folder.RestoreGameTheme() : rig.folder.InstallModTheme();
+      const std::string expected = restore ? c.afterRestore : c.afterInstall;
+      const std::string theme = "main/sound/music/mus_MainTheme.mp3";
+      EXPECT_EQ(rig.dir.Has(theme), !expected.empty());
+      if (!expected.empty()) {
+        EXPECT_EQ(rig.dir.Read(theme), expected);
+      }
+      EXPECT_EQ(rig.dir.Has("main/sound/music/mus_MainThemeORIGINAL1.mp3"), c.original);
+      EXPECT_FALSE(rig.folder.PendingFailure);
+    }
+  }
+}
+
+TEST(Themes, AFailedDeleteIsReportedAtTheFolderCheckpoint) {
+  Rig rig;
+  rig.dir.File("main/sound/music/mus_MainThemeORIGINAL1.mp3", "original");
+  rig.dir.File("main/sound/music/SS_KOLV_Main.mp3", "mod");
+  rig.dir.File("main/sound/music/mus_MainTheme.mp3", "original");
+  rig.files.failSources = {"mus_MainTheme.mp3"};
+  rig.folder.InstallModTheme();
+  EXPECT_EQ(rig.Messages(), 0);  // not at once
+  EXPECT_TRUE(rig.folder.PendingFailure);
+  EXPECT_FALSE(rig.folder.UnparkAssetFolders());
+  EXPECT_EQ(rig.Messages(), 1);
+  EXPECT_FALSE(rig.folder.PendingFailure);
+  EXPECT_EQ(rig.dir.Read("main/sound/music/mus_MainTheme.mp3"), "original");  // the copy never replaces
+}
+
+TEST(Intro, MatchesComparesLengthsOnly) {
+  Rig rig;
+  EXPECT_FALSE(rig.folder.IntroMatches("KOLVintro.RoQ"));
+  rig.dir.File("main/video/intro.RoQ", "abcd");
+  EXPECT_FALSE(rig.folder.IntroMatches("KOLVintro.RoQ"));
+  rig.dir.File("main/video/KOLVintro.RoQ", "wxyz");
+  EXPECT_TRUE(rig.folder.IntroMatches("KOLVintro.RoQ"));
+  rig.dir.File("main/video/KOLVintro.RoQ", "wxyz!");
+  EXPECT_FALSE(rig.folder.IntroMatches("KOLVintro.RoQ"));
+  EXPECT_FALSE(rig.folder.PendingFailure);
+}
+
+// A game folder as the game installs it, with the launcher's copies made at start-up.
+void GameWithIntros(const GameDir& dir) {
+  dir.File("mohaa.exe", "game");
+  dir.File("main/video/intro.RoQ", "game movie");
+  dir.File("main/video/intro.mp3", "game sound");
+  dir.File("main/video/ORGintro.RoQ", "game movie");
+  dir.File("main/video/ORGintro.mp3", "game sound");
+  dir.File("main/video/2015intro.RoQ", "logo 2015");
+  dir.File("main/video/EAlogo.RoQ", "logo ea");
+  dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
+  dir.File("main/video/KOLVintro.mp3", "kolv sound");
+}
+
+TEST(Intro, ModPlayInstallsTheModIntroOnceAndStandardPlayRestoresIt) {
+  Rig rig;
+  GameWithIntros(rig.dir);
+  rig.folder.ActivateMod();
+  EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "kolv movie, longer");
+  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "kolv sound");
+  EXPECT_THAT(rig.dir.List("main/video"),
+              ElementsAre("2015intro.RoX", "EAlogo.RoX", "KOLVintro.RoQ", "KOLVintro.mp3", "ORGintro.RoQ",
+                          "ORGintro.mp3", "intro.RoQ", "intro.mp3"));
+  EXPECT_THAT(rig.windows.events, ElementsAre("notice shown", "notice hidden", "launch mod"));
+  ASSERT_EQ(rig.process.starts.size(), 1u);
+  EXPECT_EQ(rig.process.starts[0].commandLine,
+            rig.real->FullPath({"mohaa.exe"}) + " +set developer 0 +set cl_playintro 1");
+  EXPECT_EQ(rig.module.ActiveGameStatus, kStatusMod);
+
+  // Again: the intro is in place, so nothing is shown and the same arguments go to the game.
+  rig.windows.events.clear();
+  rig.folder.ActivateMod();
+  EXPECT_THAT(rig.windows.events, ElementsAre("launch mod"));
+  ASSERT_EQ(rig.process.starts.size(), 2u);
+  EXPECT_EQ(rig.process.starts[1].commandLine, rig.process.starts[0].commandLine);
+
+  rig.windows.events.clear();
+  rig.folder.ActivateStandard();
+  EXPECT_THAT(rig.windows.events, ElementsAre("notice shown", "notice hidden", "launch standard"));
+  EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
+  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "game sound");
+  EXPECT_EQ(rig.dir.Read("main/video/2015intro.RoQ"), "logo 2015");
+  EXPECT_EQ(rig.dir.Read("main/video/EAlogo.RoQ"), "logo ea");
+  EXPECT_EQ(rig.module.ActiveGameStatus, kStatusStandard);
+  EXPECT_EQ(rig.process.starts[2].arguments, "+set developer 0 +set cl_playintro 1");  // kept for the run
+  EXPECT_EQ(rig.Messages(), 0);
+}
+
+TEST(Intro, LeftAloneWithACommandLineOrOnlyActivate) {
+  for (const bool commandLine : {false, true}) {
+    Rig rig;
+    GameWithIntros(rig.dir);
+    rig.module.CommandLineGiven = commandLine;
+    rig.module.GameArguments = commandLine ? "+map dm1" : "";
+    rig.windows.ticked = !commandLine;
+    rig.folder.ActivateMod();
+    EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
+    EXPECT_TRUE(rig.dir.Has("main/video/2015intro.RoQ"));
+    EXPECT_EQ(rig.windows.Count("notice"), 0);
+    if (commandLine) {
+      ASSERT_EQ(rig.process.starts.size(), 1u);
+      EXPECT_EQ(rig.process.starts[0].arguments, "+map dm1");
+    } else {
+      EXPECT_THAT(rig.windows.events, ElementsAre("activated mod"));
+      EXPECT_TRUE(rig.process.starts.empty());
+    }
+  }
+}
+
+TEST(Intro, RestoreReplacesAnActiveLogoAndLeavesTheSoundMissingWithoutItsCopy) {
+  Rig rig;
+  rig.dir.File("main/video/2015intro.RoX", "parked logo");
+  rig.dir.File("main/video/2015intro.RoQ", "stray logo");
+  rig.dir.File("main/video/ORGintro.RoQ", "game movie");
+  rig.dir.File("main/video/intro.RoQ", "kolv movie");
+  rig.dir.File("main/video/intro.mp3", "kolv sound");
+  rig.folder.RestoreGameIntro();
+  EXPECT_THAT(rig.dir.List("main/video"), ElementsAre("2015intro.RoQ", "ORGintro.RoQ", "intro.RoQ"));
+  EXPECT_EQ(rig.dir.Read("main/video/2015intro.RoQ"), "parked logo");
+  EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
+  EXPECT_FALSE(rig.folder.PendingFailure);
+}
+
+TEST(Intro, AnInterruptedSwitchIsCompletedByTheNextRun) {
+  // The sound track is copied before the movie: a run cut short after the sound leaves the
+  // movie missing, which the next run's length test sees.
+  Rig rig;
+  GameWithIntros(rig.dir);
+  rig.files.failSources = {"KOLVintro.RoQ"};  // as if the process died before the movie's copy
+  rig.windows.ticked = false;
+  rig.folder.ActivateMod();
+  EXPECT_FALSE(rig.dir.Has("main/video/intro.RoQ"));
+  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "kolv sound");
+  rig.files.failSources.clear();
+  rig.folder.ActivateMod();
+  EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "kolv movie, longer");
+  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "kolv sound");
+}
+
+TEST(Intro, TheGameIntroIsNeverDeletedWithoutAKeptCopy) {
+  Rig rig;
+  rig.dir.File("main/video/intro.RoQ", "game movie");
+  rig.dir.File("main/video/intro.mp3", "game sound");
+  rig.dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
+  rig.dir.File("main/video/KOLVintro.mp3", "kolv sound");
+  rig.folder.ActivateMod();
+  EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
+  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "game sound");
+  EXPECT_EQ(rig.process.starts.size(), 1u);  // the start still happens
+}
+
+TEST(StartGame, TheCommandLineEndsWithABlankWithoutArguments) {
+  Rig rig;
+  rig.folder.ActivateStandard();
+  ASSERT_EQ(rig.process.starts.size(), 1u);
+  const GameStart& start = rig.process.starts[0];
+  EXPECT_EQ(start.program, rig.real->FullPath({"mohaa.exe"}));
+  EXPECT_EQ(start.commandLine, start.program + " ");
+  EXPECT_EQ(start.program.rfind(rig.dir.Root(), 0), 0u);
+  EXPECT_THAT(rig.windows.events, ElementsAre("launch standard"));
+}
+
+TEST(Restore, AnswersDecideWhatHappens) {
+  struct Case {
+    BoxAnswer answer;
+    bool restored;
+    bool closes;
+  };
+  for (const Case c : {Case{BoxAnswer::Yes, false, true}, Case{BoxAnswer::No, true, true},
+                       Case{BoxAnswer::Cancel, false, false}}) {
+    Rig rig;
+    rig.dir.File("main/a.hpa");
+    rig.dir.File("main/b.HPA");
+    rig.dir.File("main/zzz_kolv2_pak1.hpa");
+    rig.dir.Folder("main/Xmaps");
+    rig.module.ExitHotspotVisited = true;
+    rig.module.ActiveGameStatus = std::string(kStatusMod);
+    rig.windows.answers = {c.answer};
+    rig.folder.RestoreGameFolder();
+    ASSERT_GE(rig.windows.events.size(), 1u);
+    EXPECT_EQ(rig.windows.events[0], "box ync none: " + ExitPrompt(kStatusMod));
+    if (c.restored) {
+      EXPECT_THAT(rig.dir.List(), ElementsAre("a.pk3", "b.pk3", "maps/", "zzz_kolv2_pak1.pk3"));
+    } else {
+      EXPECT_THAT(rig.dir.List(), ElementsAre("Xmaps/", "a.hpa", "b.HPA", "zzz_kolv2_pak1.hpa"));
+    }
+    EXPECT_EQ(rig.windows.Count("closing"), c.closes ? 1 : 0);
+    EXPECT_EQ(rig.module.ExitAnswered, c.closes);
+    EXPECT_EQ(rig.module.ExitHotspotVisited, c.closes);  // Cancel clears it
+    EXPECT_EQ(rig.Messages(), 0);
+  }
+}
+
+TEST(Restore, TheQuestionTextIsExact) {
+  EXPECT_EQ(ExitPrompt("S"),
+            "Do you want to leave files and folders as last selected, press [yes], this means that they\r\n"
+            "will not be restored back to their original name at this moment. [no] means that all files\r\n"
+            "and folders will recive their original name including KOLV MOD files, that could lead to a\r\n"
+            "conflict when launching mohaa with the original icon or if you play Spearhead/breakthrough\r\n"
+            "(if installed). Select [cancel] if you change activated game before terminating.\r\n\r\nS");
+}
+
+TEST(Restore, AFailureIsReportedOnceAndTheRestoreGoesOn) {
+  Rig rig;
+  rig.dir.File("main/x.hpa", "parked");
+  rig.dir.File("main/x.pk3", "active");
+  rig.dir.File("main/y.hpa", "y");
+  rig.dir.File("main/video/ORGintro.RoQ", "game movie");
+  rig.dir.File("main/video/intro.RoQ", "kolv movie, longer");
+  rig.windows.answers = {BoxAnswer::No};
+  rig.folder.RestoreGameFolder();
+  EXPECT_EQ(rig.dir.Read("main/x.hpa"), "parked");
+  EXPECT_EQ(rig.dir.Read("main/x.pk3"), "active");
+  EXPECT_TRUE(rig.dir.Has("main/y.pk3"));
+  EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
+  ASSERT_EQ(rig.windows.events.size(), 5u);
+  EXPECT_EQ(rig.windows.events[1], "box ok none: " + std::string(kRenameFailureMessage));
+  EXPECT_THAT(std::vector<std::string>(rig.windows.events.begin() + 2, rig.windows.events.end()),
+              ElementsAre("notice shown", "notice hidden", "closing"));
+}
+
+TEST(Restore, AfterAnAnswerOrWhileClosingOnlyTheWindowsClose) {
+  for (const bool closing : {false, true}) {
+    Rig rig;
+    rig.dir.File("main/a.hpa");
+    rig.module.ExitAnswered = !closing;
+    rig.module.WindowClosing = closing;
+    rig.folder.RestoreGameFolder();
+    EXPECT_THAT(rig.windows.events, ElementsAre("closing"));
+    EXPECT_TRUE(rig.dir.Has("main/a.hpa"));
+  }
+}
+
+TEST(Restore, CancelThenExitAsksAgainWithTheCurrentStatus) {
+  Rig rig;
+  rig.folder.RestoreGameFolder();  // nothing queued: Cancel, as Escape gives
+  rig.module.ActiveGameStatus = std::string(kStatusStandard);
+  rig.windows.answers = {BoxAnswer::Yes};
+  rig.folder.RestoreGameFolder();
+  EXPECT_THAT(rig.windows.events, ElementsAre("box ync none: " + ExitPrompt(kStatusAtStart),
+                                              "box ync none: " + ExitPrompt(kStatusStandard), "closing"));
+}
+
+// Every single failing file call during Mod Play and the restore: the message comes at most
+// once, a sequence that stopped starts nothing, and no file's bytes are lost.
+TEST(FailurePolicy, NoSingleFailureLosesAFileOrStartsAfterAMessage) {
+  const auto populate = [](const GameDir& dir) {
+    GameWithIntros(dir);
+    dir.File("main/Pak0.pk3", "pak0");
+    dir.File("main/custom.pk3", "custom");
+    dir.File("main/zzz_kolv2_pak1.hpa", "kolv pak");
+    dir.Folder("main/maps");
+    dir.File("main/maps/m.bsp", "map");
+    dir.File("main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme");
+    dir.File("main/sound/music/mus_MainTheme.mp3", "game theme");
+    dir.File("main/sound/music/SS_KOLV_Main.mp3", "kolv theme");
+  };
+  const auto contents = [](const GameDir& dir) {
+    std::multiset<std::string> bytes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Root()))
+      if (entry.is_regular_file()) bytes.insert(dir.Read(std::filesystem::relative(entry.path(), dir.Root()).string()));
+    return bytes;
+  };
+  int total = 0;
+  {
+    Rig rig;
+    populate(rig.dir);
+    rig.folder.ActivateMod();
+    rig.windows.answers = {BoxAnswer::No};
+    rig.folder.RestoreGameFolder();
+    total = rig.files.calls;
+  }
+  ASSERT_GT(total, 20);
+  for (int k = 1; k <= total; ++k) {
+    Rig rig;
+    populate(rig.dir);
+    const std::set<std::string> before = [&] {
+      const auto all = contents(rig.dir);
+      return std::set<std::string>(all.begin(), all.end());
+    }();
+    rig.files.failCall = k;
+    rig.folder.ActivateMod();
+    SCOPED_TRACE("failing call " + std::to_string(k));
+    EXPECT_LE(rig.Messages(), 1);
+    if (rig.Messages() == 1) {
+      EXPECT_TRUE(rig.process.starts.empty());
+      EXPECT_EQ(rig.module.ActiveGameStatus, kStatusAtStart);
+    }
+    rig.windows.answers = {BoxAnswer::No};
+    rig.folder.RestoreGameFolder();
+    const auto after = contents(rig.dir);
+    for (const std::string& bytes : before) EXPECT_EQ(after.count(bytes) > 0, true) << "lost: " << bytes;
+  }
+}
+
+TEST(CommandLine, SplitsTheWindowsWay) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"+set developer 0", {"+set", "developer", "0"}},
+      {"+set name \"Big Bob\"", {"+set", "name", "Big Bob"}},
+      {"a\\\\b c\\d", {"a\\\\b", "c\\d"}},
+      {"\"a\\\"b\"", {"a\"b"}},
+      {"\"a\\\\\" b", {"a\\", "b"}},
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"x\"y z\"w", {"xy zw"}},
+      {"\t+map\tdm1 ", {"+map", "dm1"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitCommandLine(c.text), c.arguments) << c.text;
+    std::string joined;
+    for (const std::string& argument : c.arguments) joined += (joined.empty() ? "" : " ") + QuoteArgument(argument);
+    EXPECT_EQ(SplitCommandLine(joined), c.arguments) << joined;
+  }
+}
+
+TEST(CommandLine, ArgumentsAfterTheProgramName) {
+  EXPECT_EQ(ArgumentsAfterProgram("kolv2.exe -kolvdev"), "-kolvdev");
+  EXPECT_EQ(ArgumentsAfterProgram("\"C:\\Program Files\\MOHAA\\kolv2.exe\"  +map dm1 "), "+map dm1 ");
+  EXPECT_EQ(ArgumentsAfterProgram("kolv2.exe"), "");
+}
+
+TEST(Prefixes, ThirteenCharactersWithoutRegardToCase) {
+  EXPECT_TRUE(HasPrefix("ZZZ_KOLV2_PAK05.pk3", kModPakPrefix));
+  EXPECT_TRUE(HasPrefix("zzz_KOLV2_map-material.pk3", kMapPakPrefix));
+  EXPECT_FALSE(HasPrefix("zzz.pk3", kModPakPrefix));
+  EXPECT_FALSE(HasPrefix("zzz_kolv2_pa", kModPakPrefix));
+  EXPECT_TRUE(HasPrefix("zzz_kolv2_pak", kModPakPrefix));
+}
+
+}  // namespace
+}  // namespace kolv2::test

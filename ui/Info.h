@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "Toolkit.h"
+
+namespace kolv2::ui {
+
+enum class InfoControl { Label3, Label2, Label1, KOLVver };
+inline constexpr int kInfoControlCount = 4;
+
+inline constexpr std::string_view kInfoCaption = "KOLV Mohaa Launcher Info";
+inline constexpr int kInfoClientWidth = 499;   // pixels; 7485 twips
+inline constexpr int kInfoClientHeight = 597;  // pixels; 8955 twips
+
+// Addresses of the two links. Always full https addresses: a bare host name handed to the
+// shell could be taken for a local file.
+inline constexpr std::string_view kCommunitySite = "https://www.mohaa-modding.example/";
+inline constexpr std::string_view kModSite = "https://www.varrowmere.example/";
+
+// The information window as a model. It exists between its first showing and its close box
+// (or the end of the program); hiding keeps it.
+class Info {
+ public:
+  explicit Info(Toolkit& toolkit);
+
+  void Show();   // creates it first when needed, shows it, activates it
+  void Hide();
+  void Destroy();
+  bool Exists() const { return exists_; }
+  bool Visible() const { return visible_; }
+
+  // Input from a back end: client pixels, a click, the close box, and activation when the
+  // user moves to this window from the main window.
+  void PointerMove(int xPixel, int yPixel);
+  void Click();
+  void CloseBox() { Destroy(); }
+  // The window became the active one coming from the main window (raises Form_Activate
+  // unless it already was active), or lost that place.
+  void Activated();
+  void Deactivated() { active_ = false; }
+
+  void Form_Activate();
+  void Label1_Click();
+  void Label2_Click();
+  void Label3_Click();
+
+  const Control& Get(InfoControl id) const { return controls_[static_cast<size_t>(id)]; }
+  std::optional<InfoControl> HitTest(int x, int y) const;
+  Cursor CursorAt(int xPixel, int yPixel) const;
+
+ private:
+  void Create();
+  void OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
+                   const std::string* directory, int showCommand);
+
+  Toolkit& toolkit_;
+  std::array<Control, kInfoControlCount> controls_;
+  int pointerX_ = 0;
+  int pointerY_ = 0;
+  bool exists_ = false;
+  bool visible_ = false;
+  bool active_ = false;
+};
+
+}  // namespace kolv2::ui

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "ThemePlayer.h"
+#include "Toolkit.h"
+
+namespace kolv2::ui {
+
+// The main window's controls, in table order.
+enum class ModlControl {
+  Label1, Label2, Label3, Label4, Label5, Check1,
+  EX, INf, MP, SP, AcT,
+  Text1, Text2, Text3, Text4, Text5,
+  A1, A2, A3,
+};
+inline constexpr int kModlControlCount = 19;
+
+inline constexpr std::string_view kModlCaption = "Varrowmere 2.0 - Medal of Honor Allied Assault Launcher";
+inline constexpr int kModlClientWidth = 426;   // pixels; 6390 twips
+inline constexpr int kModlClientHeight = 281;  // pixels; 4215 twips
+
+// What the main window's handlers reach outside the window.
+class ModlActions {
+ public:
+  virtual ~ModlActions() = default;
+  virtual void ActivateMod() = 0;
+  virtual void ActivateStandard() = 0;
+  virtual void ExitClicked() = 0;          // the Exit hotspot's click
+  virtual void ShowInfo() = 0;             // the Info hotspot's click
+  virtual void MainWindowUnloading() = 0;  // the window is being destroyed
+  virtual void ProgramTerminating() = 0;   // the program ends after the window was loaded
+  virtual void ExitHotspotVisited() = 0;   // a pointer move over the Exit hotspot
+  virtual bool DeveloperMode() const = 0;
+};
+
+// The main window as a model: its controls, the modelled mouse capture, the hover and click
+// handlers under their toolkit names, and the theme music.
+class Modl {
+ public:
+  Modl(Toolkit& toolkit, ModlActions& actions);
+
+  // Window life, driven by the program.
+  void Load(const std::string& launcherFolder, char separator);
+  void Show();
+  void Hide();
+  // Destroys the window: runs its unload handler, then removes it. A second call while the
+  // first runs does nothing (the window counts as gone already).
+  void Destroy();
+  bool Exists() const { return exists_ && !destroying_; }
+  bool Loaded() const { return loaded_; }
+  bool Visible() const { return visible_; }
+
+  // Input from a back end: client pixels (outside the window too, while the capture is
+  // held), a click of the left button, the space bar, the close box.
+  void PointerMove(int xPixel, int yPixel);
+  void Click();
+  void SpaceBar();
+  void CloseBox() { Destroy(); }
+
+  // Handlers. Pointer positions are twips relative to the control that receives the move.
+  void Form_Load();
+  void Form_Unload();
+  void Form_Terminate();
+  void Label1_MouseMove(int x, int y);
+  void Label2_MouseMove(int x, int y);
+  void Label3_MouseMove(int x, int y);
+  void Label4_MouseMove(int x, int y);
+  void Label5_MouseMove(int x, int y);
+  void Text1_MouseMove(int x, int y);
+  void Text2_MouseMove(int x, int y);
+  void Text3_MouseMove(int x, int y);
+  void Text4_MouseMove(int x, int y);
+  void Text5_MouseMove(int x, int y);
+  void Check1_MouseMove(int x, int y);
+  void Text1_Click();
+  void Text2_Click();
+  void Text3_Click();
+  void Text4_Click();
+  void Text5_Click();
+  void Check1_Click();
+
+  // The modelled capture. ReleaseCapture re-reports the pointer to the control under it once
+  // the running handler has returned, as the window system does.
+  std::optional<ModlControl> GetCapture() const { return capture_; }
+  void SetCapture(ModlControl window);
+  void ReleaseCapture();
+
+  // Check box value, 0 or 1; setting a different value raises Check1_Click at once.
+  int CheckValue() const { return checkValue_; }
+  void SetCheckValue(int value);
+
+  // Notifications from the switching sequences.
+  void ShowIntroNotice(bool shown);
+  void GameLaunching(bool standardPlay);
+  void GameActivated(bool standardPlay);
+  void StopThemeMusic() { music.StopThemeMusic(); }
+
+  // For drawing and tests.
+  const Control& Get(ModlControl id) const { return controls_[static_cast<size_t>(id)]; }
+  // Labels and images from bottom to top; the check box lies above all of them.
+  static const std::array<ModlControl, 13>& StackingOrder();
+  // The topmost shown control at a point in twips, or none.
+  std::optional<ModlControl> HitTest(int x, int y) const;
+  Cursor CursorAt(int xPixel, int yPixel) const;
+  std::string_view TooltipAt(int xPixel, int yPixel) const;
+  bool PointerKnown() const { return pointerKnown_; }
+
+  ThemePlayer music;
+
+ private:
+  void SetVisible(ModlControl id, bool visible);
+  void HotspotMove(ModlControl hotspot, ModlControl captureWindow, ModlControl highlight, int x, int y);
+  void RouteMove(int x, int y);
+  void DeliverMove(ModlControl target, int x, int y);
+  Control& At(ModlControl id) { return controls_[static_cast<size_t>(id)]; }
+
+  Toolkit& toolkit_;
+  ModlActions& actions_;
+  std::array<Control, kModlControlCount> controls_;
+  std::string launcherFolder_;
+  char separator_ = '/';
+  std::optional<ModlControl> capture_;
+  bool reReportPending_ = false;
+  int dispatchDepth_ = 0;
+  int checkValue_ = 0;
+  int pointerX_ = 0;  // twips
+  int pointerY_ = 0;
+  bool pointerKnown_ = false;
+  bool loaded_ = false;
+  bool exists_ = false;
+  bool destroying_ = false;
+  bool visible_ = false;
+};
+
+}  // namespace kolv2::ui

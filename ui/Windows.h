@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Info.h"
+#include "Modl.h"
+#include "Toolkit.h"
+#include "app/Launcher.h"
+
+namespace kolv2::ui {
+
+// The running launcher: its code module and its two windows. A back end makes one, calls
+// Main, feeds input to MainWindow() and InfoWindow() while AnyWindowExists(), then calls
+// EndOfProgram() once.
+class Windows : public AppWindows, public ModlActions {
+ public:
+  // `launcherFolder` holds the launcher's own executable (no trailing separator);
+  // `separator` is the platform's path separator.
+  Windows(Toolkit& toolkit, FileSystem& files, ProcessStarter& process, std::string launcherFolder,
+          char separator);
+
+  void Main(const std::string& currentDirectory, const std::string& commandLine) {
+    launcher_.Main(currentDirectory, commandLine);
+  }
+  bool AnyWindowExists() const { return modl_.Exists() || info_.Exists(); }
+  // Runs the main window's terminate handler once, when it was loaded in this run.
+  void EndOfProgram();
+
+  Modl& MainWindow() { return modl_; }
+  Info& InfoWindow() { return info_; }
+  Launcher& Module() { return launcher_; }
+
+  // WindowSide
+  BoxAnswer ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) override;
+  void ShowIntroNotice(bool shown) override { modl_.ShowIntroNotice(shown); }
+  bool OnlyActivateTicked() override { return modl_.CheckValue() != 0; }
+  void GameLaunching(Game game) override { modl_.GameLaunching(game == Game::Standard); }
+  void GameActivated(Game game) override { modl_.GameActivated(game == Game::Standard); }
+  void ClosingPhase() override;
+
+  // AppWindows
+  void LoadMainWindow() override { modl_.Load(launcherFolder_, separator_); }
+  void ShowMainWindow() override { modl_.Show(); }
+  void HideMainWindow() override { modl_.Hide(); }
+  void UnloadMainWindow() override { modl_.Destroy(); }
+  void StopThemeMusic() override { modl_.StopThemeMusic(); }
+
+  // ModlActions
+  void ActivateMod() override { launcher_.Folder().ActivateMod(); }
+  void ActivateStandard() override { launcher_.Folder().ActivateStandard(); }
+  void ExitClicked() override { launcher_.ExitClicked(); }
+  void ShowInfo() override { info_.Show(); }
+  void MainWindowUnloading() override { launcher_.MainWindowUnloading(); }
+  void ProgramTerminating() override { launcher_.ProgramTerminating(); }
+  void ExitHotspotVisited() override { launcher_.Module().ExitHotspotVisited = true; }
+  bool DeveloperMode() const override { return launcherConst().DeveloperMode; }
+
+ private:
+  const Kolv2Module& launcherConst() const { return const_cast<Launcher&>(launcher_).Module(); }
+
+  Toolkit& toolkit_;
+  std::string launcherFolder_;
+  char separator_;
+  Launcher launcher_;
+  Modl modl_;
+  Info info_;
+  bool terminated_ = false;
+};
+
+}  // namespace kolv2::ui

@@ -1,0 +1,75 @@
+#include "HeadlessToolkit.h"
+
+#include <string>
+
+namespace kolv2::ui {
+namespace {
+
+std::string_view Name(WindowId window) { return window == WindowId::Modl ? "MODL" : "INFO"; }
+
+}  // namespace
+
+void HeadlessToolkit::Print(std::string_view line) {
+  out_ << line << '\n';
+  out_.flush();
+}
+
+BoxAnswer HeadlessToolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) {
+  std::string line = buttons == BoxButtons::Ok ? "box ok " : "box yes-no-cancel ";
+  line += icon == BoxIcon::None ? "none" : icon == BoxIcon::Critical ? "critical" : "information";
+  line += ": ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      line += "\\n";
+      ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  Print(line);
+  if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+  if (answers_.empty()) return BoxAnswer::Cancel;
+  const BoxAnswer answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+void HeadlessToolkit::WindowLoaded(WindowId window) { Print("load " + std::string(Name(window))); }
+void HeadlessToolkit::WindowShown(WindowId window) { Print("show " + std::string(Name(window))); }
+void HeadlessToolkit::WindowHidden(WindowId window) { Print("hide " + std::string(Name(window))); }
+void HeadlessToolkit::WindowDestroyed(WindowId window) { Print("destroy " + std::string(Name(window))); }
+
+void HeadlessToolkit::ControlChanged(WindowId, const Control& control) {
+  switch (control.kind) {
+    case ControlKind::CheckBox:
+      Print(std::string(control.name) + " " + (control.value != 0 ? "ticked" : "unticked"));
+      break;
+    case ControlKind::TextLabel:
+    case ControlKind::Image:
+    case ControlKind::Hotspot:
+    case ControlKind::CaptureBox:
+      if (control.name == "KOLVver") {
+        Print("text KOLVver: " + control.text);
+      } else {
+        Print(std::string(control.visible ? "show " : "hide ") + std::string(control.name));
+      }
+      break;
+  }
+}
+
+int HeadlessToolkit::SendMusicCommand(std::string_view command) {
+  Print("mci: " + std::string(command));
+  return 0;
+}
+
+void HeadlessToolkit::OpenWebPage(std::string_view, std::string_view file, const std::string*, const std::string*,
+                                  int) {
+  Print("open: " + std::string(file));
+}
+
+void PrintingStarter::Start(const GameStart& start) {
+  toolkit_.Print("start: " + start.commandLine);
+  real_.Start(start);
+}
+
+}  // namespace kolv2::ui

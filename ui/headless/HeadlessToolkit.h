@@ -1,0 +1,49 @@
+#pragma once
+
+#include <deque>
+#include <ostream>
+
+#include "engine/ProcessStarter.h"
+#include "ui/Toolkit.h"
+
+namespace kolv2::ui {
+
+// A toolkit that prints, one flushed line each, what a person would see, and takes the
+// answers to its questions from a queue.
+class HeadlessToolkit : public Toolkit {
+ public:
+  explicit HeadlessToolkit(std::ostream& out) : out_(out) {}
+
+  // The answer to the next Yes/No/Cancel question; a question with none queued gets Cancel.
+  void QueueAnswer(BoxAnswer answer) { answers_.push_back(answer); }
+  void Print(std::string_view line);
+
+  BoxAnswer ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) override;
+  void WindowLoaded(WindowId window) override;
+  void WindowShown(WindowId window) override;
+  void WindowHidden(WindowId window) override;
+  void WindowDestroyed(WindowId window) override;
+  void ControlChanged(WindowId window, const Control& control) override;
+  void RepaintNow(WindowId, const Control&) override {}
+  void CaptureChanged(bool) override {}
+  int SendMusicCommand(std::string_view command) override;
+  void OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
+                   const std::string* directory, int showCommand) override;
+
+ private:
+  std::ostream& out_;
+  std::deque<BoxAnswer> answers_;
+};
+
+// Prints every game start, then makes it.
+class PrintingStarter : public ProcessStarter {
+ public:
+  PrintingStarter(ProcessStarter& real, HeadlessToolkit& toolkit) : real_(real), toolkit_(toolkit) {}
+  void Start(const GameStart& start) override;
+
+ private:
+  ProcessStarter& real_;
+  HeadlessToolkit& toolkit_;
+};
+
+}  // namespace kolv2::ui
