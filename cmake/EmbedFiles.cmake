@@ -1,4 +1,6 @@
-# Writes OUT, a C++ file holding the bytes of each of FILES (a list), found by file name.
+# Writes OUT, a C++ file holding the bytes of each of FILES (paths joined with "|"), found by
+# file name.
+string(REPLACE "|" ";" FILES "${FILES}")
 set(body "#include \"assets/Assets.h\"\n#include <cstring>\n\nnamespace kolv2::assets {\nnamespace {\n")
 set(table "")
 set(index 0)

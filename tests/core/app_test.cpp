@@ -1,0 +1,182 @@
+// Start-up, the developer switch and the exit paths, on real game folders.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace kolv2::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct App {
+  GameDir dir;
+  std::unique_ptr<FileSystem> real = MakeGameFileSystem(dir.Root());
+  FaultyFileSystem files{*real};
+  RecordingWindows windows;
+  RecordingStarter process;
+  Launcher launcher{files, process, windows};
+};
+
+TEST(Main, WithoutTheGameOnlyTheCriticalMessageIsShown) {
+  for (const char* commandLine : {"", "-kolvdev"}) {
+    App app;
+    app.dir.File("main/video/intro.RoQ", "movie");
+    app.dir.File("main/custom.pk3");
+    app.launcher.Main(app.dir.Root(), commandLine);
+    EXPECT_THAT(app.windows.events, ElementsAre("box ok critical: Mohaa.exe not found! Application terminated!"));
+    EXPECT_THAT(app.dir.List("main/video"), ElementsAre("intro.RoQ"));
+    EXPECT_TRUE(app.dir.Has("main/custom.pk3"));
+    EXPECT_TRUE(app.process.starts.empty());
+  }
+}
+
+TEST(Main, ReadsItsCommandLine) {
+  struct Case {
+    const char* commandLine;
+    const char* arguments;
+    bool given;
+    bool developer;
+  };
+  const Case cases[] = {
+      {"", "", false, false},
+      {"   ", "", false, false},
+      {"  -KOLVDEV  ", "-KOLVDEV", true, true},
+      {"-kolvdev x", "-kolvdev x", true, false},
+      {" +set name \"A B\" ", "+set name \"A B\"", true, false},
+  };
+  for (const Case& c : cases) {
+    App app;
+    app.dir.File("mohaa.exe");
+    app.launcher.Main(app.dir.Root() + "", c.commandLine);
+    const Kolv2Module& module = app.launcher.Module();
+    SCOPED_TRACE(c.commandLine);
+    EXPECT_EQ(module.CommandLineGiven, c.given);
+    EXPECT_EQ(module.DeveloperMode, c.developer);
+    if (!c.developer) {
+      EXPECT_EQ(module.GameArguments, c.arguments);
+      EXPECT_THAT(app.windows.events, ElementsAre("load", "show"));
+    }
+    EXPECT_EQ(module.GameRoot, app.dir.Root());
+    EXPECT_EQ(module.ActiveGameStatus, kStatusAtStart);
+    EXPECT_EQ(module.OriginalPaks[8], "zzz_KOLV2_map-material.pk3");
+    EXPECT_EQ(module.ModPakPrefix, "zzz_kolv2_pak");
+  }
+}
+
+TEST(Main, KeepsTheFirstCopiesOfTheIntro) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> files;  // below main/video
+    std::vector<const char*> expected;                      // the video folder afterwards
+    const char* orgMovie;                                    // ORGintro.RoQ's bytes, "" when missing
+  };
+  const Case cases[] = {
+      {{{"intro.RoQ", "movie"}, {"intro.mp3", "sound"}},
+       {"ORGintro.RoQ", "ORGintro.mp3", "intro.RoQ", "intro.mp3"},
+       "movie"},
+      {{{"intro.roq", "mod movie"}, {"orgintro.roq", "old movie"}}, {"intro.roq", "orgintro.roq"}, ""},
+      {{{"intro.mp3", "sound"}}, {"ORGintro.mp3", "intro.mp3"}, ""},
+      {{}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    App app;
+    app.dir.File("mohaa.exe");
+    app.dir.Folder("main/video");
+    for (const auto& [name, bytes] : c.files) app.dir.File(std::string("main/video/") + name, bytes);
+    app.launcher.Main(app.dir.Root(), "");
+    EXPECT_EQ(app.dir.List("main/video"), std::vector<std::string>(c.expected.begin(), c.expected.end()));
+    if (*c.orgMovie != '\0') {
+      EXPECT_EQ(app.dir.Read("main/video/ORGintro.RoQ"), c.orgMovie);
+    }
+  }
+  // An existing copy stays as it is, however the intro changed since.
+  App app;
+  app.dir.File("mohaa.exe");
+  app.dir.File("main/video/intro.RoQ", "mod movie");
+  app.dir.File("main/video/ORGintro.RoQ", "game movie");
+  app.launcher.Main(app.dir.Root(), "");
+  EXPECT_EQ(app.dir.Read("main/video/ORGintro.RoQ"), "game movie");
+}
+
+TEST(Developer, SwitchesToTheModWithActiveFoldersAndStartsWithoutAWindow) {
+  App app;
+  app.dir.File("mohaa.exe");
+  app.dir.File("main/custom.pk3");
+  app.dir.File("main/zzz_kolv2_pak1.hpa");
+  app.dir.Folder("main/Xmaps");
+  app.dir.Folder("main/global");
+  app.dir.File("main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme");
+  app.dir.File("main/sound/music/SS_KOLV_Main.mp3", "kolv theme");
+  app.dir.File("main/video/intro.RoQ", "game movie");
+  app.dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
+  app.launcher.Main(app.dir.Root(), "-KolvDev");
+  EXPECT_THAT(app.dir.List(), ElementsAre("custom.hpa", "global/", "maps/", "sound/", "video/", "zzz_kolv2_pak1.pk3"));
+  EXPECT_EQ(app.dir.Read("main/sound/music/mus_MainTheme.mp3"), "kolv theme");
+  EXPECT_EQ(app.dir.Read("main/video/intro.RoQ"), "game movie");
+  EXPECT_TRUE(app.dir.Has("main/video/ORGintro.RoQ"));
+  ASSERT_EQ(app.process.starts.size(), 1u);
+  EXPECT_EQ(app.process.starts[0].commandLine,
+            app.real->FullPath({"mohaa.exe"}) + " +set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1");
+  EXPECT_THAT(app.windows.events, ElementsAre("load", "hide", "unload"));
+  EXPECT_EQ(app.launcher.Module().ActiveGameStatus, kStatusAtStart);
+}
+
+TEST(Developer, ALockedArchiveStopsTheSwitchWithOneMessageAndNoStart) {
+  App app;
+  app.dir.File("mohaa.exe");
+  app.dir.File("main/locked.pk3");
+  app.dir.File("main/zzz_kolv2_pak1.hpa");
+  app.files.failSources = {"locked.pk3"};
+  app.launcher.Main(app.dir.Root(), "-kolvdev");
+  EXPECT_THAT(app.windows.events,
+              ElementsAre("load", "box ok none: " + std::string(kRenameFailureMessage), "hide", "unload"));
+  EXPECT_TRUE(app.process.starts.empty());
+  EXPECT_TRUE(app.dir.Has("main/zzz_kolv2_pak1.hpa"));
+}
+
+// The three exit handlers, in the order the windows raise them.
+TEST(ExitPaths, EachStopsTheMusicFirstAndOnlyExitAsks) {
+  App app;
+  app.dir.File("mohaa.exe");
+  app.launcher.Main(app.dir.Root(), "");
+  app.windows.events.clear();
+  app.windows.answers = {BoxAnswer::Cancel, BoxAnswer::Yes};
+
+  app.launcher.ExitClicked();  // Cancel
+  EXPECT_THAT(app.windows.events, ElementsAre("music off", "box ync none: " + ExitPrompt(kStatusAtStart)));
+  app.windows.events.clear();
+
+  // Yes: the closing phase destroys the main window, whose unload runs the nested call.
+  app.launcher.Module().ExitHotspotVisited = true;
+  app.launcher.ExitClicked();
+  EXPECT_THAT(app.windows.events, ElementsAre("music off", "box ync none: " + ExitPrompt(kStatusAtStart), "closing"));
+  app.windows.events.clear();
+  app.launcher.MainWindowUnloading();
+  app.launcher.ProgramTerminating();
+  EXPECT_THAT(app.windows.events, ElementsAre("music off", "closing", "music off", "closing"));
+}
+
+TEST(ExitPaths, TheAdvisoryMessageAfterClosingTheWindowOtherwise) {
+  struct Case {
+    bool visitedExit;
+    const char* commandLine;
+    bool advised;
+  };
+  for (const Case c : {Case{false, "", true}, Case{true, "", false}, Case{false, "-kolvdev", false}}) {
+    App app;
+    app.dir.File("mohaa.exe");
+    app.dir.File("main/custom.hpa");
+    app.launcher.Main(app.dir.Root(), c.commandLine);
+    app.launcher.Module().ExitHotspotVisited = c.visitedExit;
+    app.windows.events.clear();
+    app.launcher.MainWindowUnloading();
+    app.launcher.ProgramTerminating();
+    EXPECT_EQ(app.windows.Count("box ync"), 0);
+    EXPECT_EQ(app.windows.Count("box ok information: " + std::string(kAdvisoryExitMessage)), c.advised ? 1 : 0);
+    EXPECT_TRUE(app.dir.Has("main/custom.hpa"));  // closing never restores
+    EXPECT_TRUE(app.launcher.Module().WindowClosing);
+  }
+}
+
+}  // namespace
+}  // namespace kolv2::test

@@ -1,0 +1,166 @@
+// kolv2-headless as an admin scripts it: a game folder, a script on standard input, the lines
+// it prints, and a stub game that records how it was started.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace kolv2::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct Outcome {
+  int status = -1;
+  std::vector<std::string> out;
+  std::string err;
+};
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs kolv2-headless in the game folder with `script` on its standard input.
+Outcome Headless(const GameDir& dir, const std::string& script, const std::vector<std::string>& arguments = {}) {
+  const std::string scratch = dir.Root() + "/../" + std::filesystem::path(dir.Root()).filename().string();
+  std::ofstream(scratch + ".in") << script;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.Root().c_str()) != 0) _exit(126);
+    freopen((scratch + ".in").c_str(), "r", stdin);
+    freopen((scratch + ".out").c_str(), "w", stdout);
+    freopen((scratch + ".err").c_str(), "w", stderr);
+    std::vector<char*> argv = {const_cast<char*>(KOLV2_HEADLESS)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(KOLV2_HEADLESS, argv.data());
+    _exit(127);
+  }
+  Outcome run;
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadLines(scratch + ".out");
+  std::ifstream err(scratch + ".err");
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  for (const char* suffix : {".in", ".out", ".err"}) std::remove((scratch + suffix).c_str());
+  return run;
+}
+
+// A stub game that writes each argument in brackets to game.log in its folder.
+void StubGame(const GameDir& dir) {
+  dir.File("mohaa.exe",
+           "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > game.tmp; echo >> game.tmp; "
+           "cat game.tmp >> game.log; rm game.tmp\n");
+  chmod(dir.Path("mohaa.exe").c_str(), 0755);
+}
+
+std::vector<std::string> WaitForGameLog(const GameDir& dir, size_t lines) {
+  for (int i = 0; i < 200 && ReadLines(dir.Root() + "/game.log").size() < lines; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  return ReadLines(dir.Root() + "/game.log");
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines)
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  return found;
+}
+
+TEST(Headless, ModPlaySwitchesTheFolderAndStartsTheGame) {
+  GameDir dir;
+  StubGame(dir);
+  dir.File("main/custom.pk3");
+  dir.File("main/zzz_kolv2_pak1.hpa");
+  dir.File("main/video/intro.RoQ", "game movie");
+  dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
+  const Outcome run = Headless(dir, "# prepare the folder\n\nmod\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string game = dir.Root() + "/mohaa.exe";
+  EXPECT_THAT(Matching(run.out, "start: "), ElementsAre("start: " + game + " +set developer 0 +set cl_playintro 1"));
+  EXPECT_THAT(Matching(run.out, "show A"), ElementsAre("show A3"));
+  EXPECT_THAT(Matching(run.out, "hide A"), ElementsAre("hide A3"));
+  // The end of input closes the window: no question, the advisory message, nothing restored.
+  ASSERT_GE(run.out.size(), 6u);
+  EXPECT_THAT(std::vector<std::string>(run.out.end() - 6, run.out.end()),
+              ElementsAre("mci: stop TheSong", "mci: close TheSong wait", "destroy MODL", "mci: stop TheSong",
+                          "mci: close TheSong wait", "box ok information: Best practice is to use the [exit] option when you terminate the "
+                          "launcher!"));
+  EXPECT_THAT(dir.List(), ElementsAre("custom.hpa", "video/", "zzz_kolv2_pak1.pk3"));
+  EXPECT_THAT(WaitForGameLog(dir, 1), ElementsAre("[+set][developer][0][+set][cl_playintro][1]"));
+}
+
+TEST(Headless, ExitAnsweredNoRestoresEveryParkedName) {
+  GameDir dir;
+  StubGame(dir);
+  dir.File("main/custom.pk3");
+  dir.File("main/zzz_kolv2_pak1.pk3");
+  const Outcome run = Headless(dir, "only-activate\nstandard\nanswer no\nexit\nmod\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(Matching(run.out, "box "),
+              ElementsAre(HasSubstr("box yes-no-cancel none: Do you want to leave files and folders as last "
+                                    "selected, press [yes], this means that they\\nwill not")));
+  EXPECT_EQ(run.out.front(), "load MODL");
+  EXPECT_THAT(Matching(run.out, "box ")[0], HasSubstr("terminating.\\n\\nThe current active game is original MOHAA"));
+  EXPECT_THAT(Matching(run.out, "show A"), ElementsAre("show AcT", "show A2"));
+  EXPECT_THAT(Matching(run.out, "Check1"), ElementsAre("Check1 ticked"));
+  EXPECT_THAT(dir.List(), ElementsAre("custom.pk3", "zzz_kolv2_pak1.pk3"));
+  EXPECT_TRUE(Matching(run.out, "start: ").empty());
+  EXPECT_EQ(run.out.back(), "mci: close TheSong wait");  // the program ended; "mod" was never read
+}
+
+TEST(Headless, WithoutTheGameOnlyTheMessage) {
+  GameDir dir;
+  const Outcome run = Headless(dir, "mod\n", {"-kolvdev"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, ElementsAre("box ok critical: Mohaa.exe not found! Application terminated!"));
+}
+
+TEST(Headless, DeveloperModeStartsWithoutAWindowAndArgumentsReachTheGame) {
+  GameDir dir;
+  StubGame(dir);
+  dir.File("main/custom.pk3");
+  Outcome run = Headless(dir, "", {"-KOLVDEV"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, ElementsAre("load MODL",
+                                   "start: " + dir.Root() +
+                                       "/mohaa.exe +set developer 1 +set quietharborlamp 1 +set cheats 1 +set "
+                                       "ui_console 1",
+                                   "mci: stop TheSong", "mci: close TheSong wait", "destroy MODL", "mci: stop TheSong",
+                                   "mci: close TheSong wait"));
+  EXPECT_THAT(dir.List(), ElementsAre("custom.hpa"));
+  WaitForGameLog(dir, 1);
+
+  run = Headless(dir, "standard\nanswer yes\nexit\n", {"+set", "name", "\"Big Bob\""});
+  EXPECT_THAT(Matching(run.out, "start: "), ElementsAre("start: " + dir.Root() + "/mohaa.exe +set name \"Big Bob\""));
+  EXPECT_THAT(WaitForGameLog(dir, 2)[1], "[+set][name][Big Bob]");
+}
+
+TEST(Headless, UnknownLinesAreReportedAndSkipped) {
+  GameDir dir;
+  StubGame(dir);
+  const Outcome run = Headless(dir, "hello\nmove 1\nanswer maybe\ninfo\ninfo-click\ninfo-move 470 585\ninfo-click\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "line 1: unknown input: hello\nline 2: unknown input: move 1\nline 3: unknown answer: answer maybe\n");
+  EXPECT_THAT(Matching(run.out, "text "), ElementsAre("text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(Matching(run.out, "hide INFO"), ElementsAre("hide INFO"));  // only its Exit hides it
+  EXPECT_THAT(Matching(run.out, "destroy "), ElementsAre("destroy INFO", "destroy MODL"));
+}
+
+}  // namespace
+}  // namespace kolv2::test

@@ -1,0 +1,349 @@
+// The window models driven as a back end drives them, recorded through the scripted toolkit.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestSupport.h"
+#include "ui/MusicCommand.h"
+#include "ui/Windows.h"
+#include "ui/headless/HeadlessToolkit.h"
+
+namespace kolv2::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ui::ModlControl;
+
+const std::string kModOpen = "mci: open \"/opt/kolv2/main/sound/music/SS_KOLV_Mus00.mp3\" type MPEGVideo alias TheSong wait";
+const std::string kGameOpen =
+    "mci: open \"/opt/kolv2/main/sound/music/mus_MainThemeORIGINAL1.mp3\" type MPEGVideo alias TheSong wait";
+const std::string kPlay = "mci: play TheSong";
+const std::string kStop = "mci: stop TheSong";
+const std::string kClose = "mci: close TheSong wait";
+
+// A running launcher on a real game folder, with everything it shows recorded as lines.
+struct Launcher {
+  GameDir dir;
+  std::ostringstream out;
+  ui::HeadlessToolkit toolkit{out};
+  std::unique_ptr<FileSystem> files = MakeGameFileSystem(dir.Root());
+  RecordingStarter process;
+  ui::Windows windows{toolkit, *files, process, "/opt/kolv2", '/'};
+
+  explicit Launcher(const std::string& commandLine = "") {
+    dir.File("mohaa.exe");
+    windows.Main(dir.Root(), commandLine);
+  }
+  ui::Modl& Main() { return windows.MainWindow(); }
+  // The lines printed since the last call.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    out.str("");
+    return lines;
+  }
+  // Client pixel at the centre of a control.
+  void MoveTo(ModlControl control) {
+    const ui::TwipRect& r = Main().Get(control).rect;
+    Main().PointerMove((r.left + r.width / 2) / ui::kTwipsPerPixel, (r.top + r.height / 2) / ui::kTwipsPerPixel);
+  }
+};
+
+TEST(MainWindow, LoadsWithItsThemeAndShows) {
+  Launcher app;
+  EXPECT_THAT(app.Lines(), ElementsAre("load MODL", kModOpen, kPlay, "show MODL"));
+  for (ModlControl hidden : {ModlControl::EX, ModlControl::INf, ModlControl::MP, ModlControl::SP, ModlControl::AcT,
+                             ModlControl::A1, ModlControl::A2, ModlControl::A3, ModlControl::Text1})
+    EXPECT_FALSE(app.Main().Get(hidden).visible) << app.Main().Get(hidden).name;
+  EXPECT_EQ(app.Main().CheckValue(), 0);
+}
+
+TEST(MainWindow, DeveloperModeNeitherShowsNorPlays) {
+  Launcher app("-kolvdev");
+  EXPECT_THAT(app.Lines(), ElementsAre("load MODL", kStop, kClose, "destroy MODL"));
+  ASSERT_EQ(app.process.starts.size(), 1u);
+  EXPECT_EQ(app.process.starts[0].arguments, kDeveloperArguments);
+  EXPECT_FALSE(app.windows.AnyWindowExists());
+  app.windows.EndOfProgram();
+  EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose));  // no advisory message in developer mode
+}
+
+TEST(Hover, TheLeaveTestCountsTheEdgesAsInside) {
+  struct Case {
+    int x, y;
+    bool lit;
+  };
+  const int w = 2055, h = 735;  // the Mod Play hotspot in twips
+  const Case cases[] = {{0, 0, true},   {w, h, true},      {w, 0, true},  {0, h, true}, {-1, 10, false},
+                        {10, -1, false}, {w + 1, 10, false}, {10, h + 1, false}};
+  for (const Case& c : cases) {
+    Launcher app;
+    app.Main().Label4_MouseMove(100, 100);  // takes the capture for Text1 and lights MP
+    ASSERT_EQ(app.Main().GetCapture(), ModlControl::Text1);
+    app.Main().Label4_MouseMove(c.x, c.y);  // now its own leave test runs
+    EXPECT_EQ(app.Main().Get(ModlControl::MP).visible, c.lit) << c.x << "," << c.y;
+    EXPECT_EQ(app.Main().GetCapture().has_value(), c.lit);
+  }
+}
+
+TEST(Hover, AHighlightIsUpExactlyWhileThePointerIsOverItsHotspot) {
+  struct Case {
+    ModlControl hotspot, capture, highlight;
+    int lightings;  // a hotspot lets go and lights again on every move; the box keeps its capture
+  };
+  const Case cases[] = {
+      {ModlControl::Label1, ModlControl::Text3, ModlControl::EX, 2},
+      {ModlControl::Label2, ModlControl::Text4, ModlControl::INf, 2},
+      {ModlControl::Label3, ModlControl::Text2, ModlControl::SP, 2},
+      {ModlControl::Label4, ModlControl::Text1, ModlControl::MP, 2},
+      {ModlControl::Label5, ModlControl::Text5, ModlControl::AcT, 2},
+      {ModlControl::Check1, ModlControl::Check1, ModlControl::AcT, 1},
+  };
+  for (const Case& c : cases) {
+    Launcher app;
+    const std::string name(app.Main().Get(c.highlight).name);
+    app.Lines();
+    app.MoveTo(c.hotspot);
+    EXPECT_TRUE(app.Main().Get(c.highlight).visible) << name;
+    EXPECT_EQ(app.Main().GetCapture(), c.capture);
+    app.MoveTo(c.hotspot);  // every move over it: the capture window lets go and it takes it again
+    EXPECT_TRUE(app.Main().Get(c.highlight).visible) << name;
+    if (c.capture != ModlControl::Check1) {
+      EXPECT_FALSE(app.Main().Get(c.capture).visible);  // a capture window is never shown
+    }
+    app.Main().PointerMove(-40, 500);  // straight out of the window: the capture still reports it
+    EXPECT_FALSE(app.Main().Get(c.highlight).visible) << name;
+    EXPECT_FALSE(app.Main().GetCapture().has_value());
+    const std::vector<std::string> lines = app.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "show " + name), c.lightings) << name;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "hide " + name), c.lightings) << name;
+    EXPECT_EQ(app.Main().CheckValue(), 0);  // hovering never ticks the box
+  }
+}
+
+TEST(Hover, ShownActivatedMarksCoverTheirHotspots) {
+  Launcher app;
+  app.Main().GameActivated(false);  // A1 over part of Mod Play
+  app.Lines();
+  app.Main().PointerMove(110, 160);  // inside both Mod Play and A1
+  EXPECT_FALSE(app.Main().Get(ModlControl::MP).visible);
+  app.Main().Click();
+  EXPECT_TRUE(app.process.starts.empty());
+  app.Main().PointerMove(110, 130);  // Mod Play above the mark
+  EXPECT_TRUE(app.Main().Get(ModlControl::MP).visible);
+}
+
+TEST(Hover, FromTheSentenceOntoTheBoxTheOptionStaysLit) {
+  Launcher app;
+  app.MoveTo(ModlControl::Label5);
+  app.Lines();
+  app.MoveTo(ModlControl::Check1);
+  EXPECT_THAT(app.Lines(), ElementsAre("hide AcT", "show AcT"));
+  EXPECT_EQ(app.Main().GetCapture(), ModlControl::Check1);
+}
+
+TEST(Hover, OneMoveOverExitIsRememberedUntilCancel) {
+  Launcher app;
+  EXPECT_FALSE(app.windows.Module().Module().ExitHotspotVisited);
+  app.MoveTo(ModlControl::Label1);
+  app.Main().PointerMove(200, 20);
+  EXPECT_TRUE(app.windows.Module().Module().ExitHotspotVisited);
+  app.Main().Click();  // the pointer left: no hotspot takes the click
+  EXPECT_TRUE(app.windows.AnyWindowExists());
+}
+
+TEST(Hover, TheCursorAndTooltipFollowTheControlUnderThePointer) {
+  Launcher app;
+  EXPECT_EQ(app.Main().CursorAt(108, 144), ui::Cursor::Hand);
+  EXPECT_EQ(app.Main().TooltipAt(108, 144), "Press to play Varrowmere 2.0");
+  EXPECT_EQ(app.Main().TooltipAt(296, 144), "Press to play regular MOHAA");
+  EXPECT_EQ(app.Main().TooltipAt(145, 248), "For information about this option see Info");
+  EXPECT_EQ(app.Main().CursorAt(200, 20), ui::Cursor::Arrow);
+  app.MoveTo(ModlControl::Label1);  // EX lit over the Exit hotspot: still the hand
+  EXPECT_EQ(app.Main().CursorAt(20, 15), ui::Cursor::Hand);
+}
+
+// The music follows the pointer, the box and the game starts.
+TEST(Music, FollowsThePointerBetweenTheTwoChoices) {
+  Launcher app;
+  app.Lines();
+  const auto musicAfter = [&](ModlControl hotspot) {
+    app.MoveTo(hotspot);
+    std::vector<std::string> mci;
+    for (const std::string& line : app.Lines())
+      if (line.rfind("mci: ", 0) == 0) mci.push_back(line);
+    return mci;
+  };
+  EXPECT_THAT(musicAfter(ModlControl::Label4), IsEmpty());
+  EXPECT_THAT(musicAfter(ModlControl::Label3), ElementsAre(kStop, kClose, kGameOpen, kPlay));
+  EXPECT_THAT(musicAfter(ModlControl::Label3), IsEmpty());
+  EXPECT_THAT(musicAfter(ModlControl::Label4), ElementsAre(kStop, kClose, kModOpen, kPlay));
+  app.Main().SpaceBar();  // tick: silence
+  EXPECT_THAT(app.Lines(), ElementsAre("Check1 ticked", kStop, kClose));
+  EXPECT_THAT(musicAfter(ModlControl::Label3), IsEmpty());
+  EXPECT_THAT(musicAfter(ModlControl::Label4), IsEmpty());
+  app.Main().SpaceBar();  // untick: the mod's theme from its start, marks hidden
+  EXPECT_THAT(app.Lines(), ElementsAre("Check1 unticked", kModOpen, kPlay));
+}
+
+TEST(Music, AfterAStartOnlyTheOtherChoiceStartsItsThemeAgain) {
+  Launcher app;
+  app.MoveTo(ModlControl::Label4);
+  app.Lines();
+  app.Main().Click();
+  EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose, "hide MP"));
+  ASSERT_EQ(app.process.starts.size(), 1u);
+  app.MoveTo(ModlControl::Label4);  // same choice: silent; the highlight comes back
+  EXPECT_THAT(app.Lines(), ElementsAre("show MP"));
+  app.MoveTo(ModlControl::Label3);
+  EXPECT_THAT(app.Lines(), ElementsAre("hide MP", "show SP", kStop, kClose, kGameOpen, kPlay));
+}
+
+TEST(Music, ASentenceClickEndsLikeABoxClick) {
+  for (const int startValue : {0, 1}) {
+    Launcher viaBox;
+    Launcher viaSentence;
+    for (Launcher* app : {&viaBox, &viaSentence}) {
+      app->MoveTo(ModlControl::Label3);  // game theme playing
+      if (startValue == 1) app->Main().SetCheckValue(1);
+      app->Main().GameActivated(true);
+      app->Lines();
+    }
+    viaBox.MoveTo(ModlControl::Check1);
+    viaBox.Main().Click();
+    viaSentence.MoveTo(ModlControl::Label5);
+    viaSentence.Main().Click();
+    for (Launcher* app : {&viaBox, &viaSentence}) {
+      ui::Modl& m = app->Main();
+      EXPECT_EQ(m.CheckValue(), 1 - startValue);
+      EXPECT_EQ(m.music.MusicDisabled, startValue == 0);
+      EXPECT_EQ(m.music.ModThemePlaying, startValue == 1);
+      EXPECT_EQ(m.music.GameThemePlaying, startValue == 0);
+      EXPECT_EQ(m.Get(ModlControl::A2).visible, startValue == 0);  // unticking hides the marks
+    }
+  }
+}
+
+TEST(ExitPath, YesClosesBothWindowsInOrderAndEndsWithoutAdvice) {
+  Launcher app;
+  app.dir.File("main/a.hpa");
+  app.Main().PointerMove(20, 45);  // Info
+  app.Main().Click();
+  app.MoveTo(ModlControl::Label1);
+  app.toolkit.QueueAnswer(BoxAnswer::Yes);
+  app.Lines();
+  app.Main().Click();
+  EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose, "box yes-no-cancel none: " + [] {
+                                         std::string text = ExitPrompt(kStatusAtStart);
+                                         std::string escaped;
+                                         for (char ch : text)
+                                           if (ch == '\r') escaped += "\\n"; else if (ch != '\n') escaped += ch;
+                                         return escaped;
+                                       }(),
+                                       "hide INFO", "hide MODL", "destroy INFO", kStop, kClose, "destroy MODL"));
+  EXPECT_FALSE(app.windows.AnyWindowExists());
+  app.windows.EndOfProgram();
+  app.windows.EndOfProgram();  // once only
+  EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose));
+  EXPECT_TRUE(app.dir.Has("main/a.hpa"));
+}
+
+TEST(ExitPath, CancelKeepsTheLauncherOpenAndSilent) {
+  Launcher app;
+  app.MoveTo(ModlControl::Label1);
+  app.Main().Click();  // nothing queued: Cancel
+  EXPECT_TRUE(app.windows.AnyWindowExists());
+  EXPECT_FALSE(app.windows.Module().Module().ExitHotspotVisited);
+  app.Lines();
+  app.MoveTo(ModlControl::Label3);  // the theme comes back only through the hover rules
+  const std::vector<std::string> lines = app.Lines();
+  EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()), ElementsAre(kGameOpen, kPlay));
+}
+
+TEST(ExitPath, TheCloseBoxClosesInfoTooAndAdvisesAfterwards) {
+  Launcher app;
+  app.MoveTo(ModlControl::Label2);
+  app.Main().Click();
+  app.Lines();
+  app.Main().CloseBox();
+  EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose, "hide INFO", "destroy INFO", "destroy MODL"));
+  app.windows.EndOfProgram();
+  EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose,
+                                       "box ok information: Best practice is to use the [exit] option when you "
+                                       "terminate the launcher!"));
+}
+
+TEST(InfoWindow, OpensHidesAndIsCreatedAgainAfterItsCloseBox) {
+  Launcher app;
+  ui::Info& info = app.windows.InfoWindow();
+  app.MoveTo(ModlControl::Label2);
+  app.Lines();
+  app.Main().Click();
+  EXPECT_THAT(app.Lines(), ElementsAre("load INFO", "show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  app.Main().Click();  // again while open: the same window, activated again
+  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  info.Activated();  // already the active window: nothing
+  EXPECT_THAT(app.Lines(), IsEmpty());
+
+  struct Link {
+    int x, y;
+    const char* line;
+  };
+  for (const Link& link : {Link{248, 552, "open: https://www.mohaa-modding.example/"},
+                           Link{248, 584, "open: https://www.varrowmere.example/"}}) {
+    info.PointerMove(link.x, link.y);
+    info.Click();
+    EXPECT_THAT(app.Lines(), ElementsAre(link.line));
+  }
+  EXPECT_TRUE(info.Visible());
+  info.PointerMove(470, 585);  // its Exit
+  EXPECT_EQ(info.CursorAt(470, 585), ui::Cursor::Hand);
+  EXPECT_EQ(info.CursorAt(50, 50), ui::Cursor::Arrow);
+  info.Click();
+  EXPECT_THAT(app.Lines(), ElementsAre("hide INFO"));
+  EXPECT_TRUE(info.Exists());
+  app.Main().Click();
+  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  info.CloseBox();
+  app.Main().Click();
+  EXPECT_THAT(app.Lines(), ElementsAre("destroy INFO", "load INFO", "show INFO", "text KOLVver: Launcher ver 2.0.1"));
+}
+
+// The music commands on an audio device that records what it was asked.
+class FakeSink : public ui::AudioSink {
+ public:
+  std::vector<std::string> calls;
+  bool openable = true;
+  bool OpenFile(const std::string& path) override {
+    calls.push_back("open " + path);
+    return openable;
+  }
+  void Play() override { calls.push_back("play"); }
+  void Stop() override { calls.push_back("stop"); }
+  void Close() override { calls.push_back("close"); }
+};
+
+TEST(MusicCommands, FailLikeTheMultimediaDevice) {
+  FakeSink sink;
+  ui::MusicCommandPlayer player(sink);
+  EXPECT_NE(player.Send("play TheSong"), 0);  // nothing open
+  EXPECT_NE(player.Send("close TheSong wait"), 0);
+  EXPECT_EQ(player.Send("open \"/a b/it's \"x\".mp3\" type MPEGVideo alias TheSong wait"), 0);
+  EXPECT_NE(player.Send("open \"/c.mp3\" type MPEGVideo alias TheSong wait"), 0);  // alias in use
+  EXPECT_NE(player.Send("play OtherSong"), 0);
+  EXPECT_EQ(player.Send("play TheSong"), 0);
+  EXPECT_EQ(player.Send("stop TheSong"), 0);
+  EXPECT_EQ(player.Send("close TheSong wait"), 0);
+  EXPECT_NE(player.Send("stop TheSong"), 0);
+  sink.openable = false;
+  EXPECT_NE(player.Send("open \"/missing.mp3\" type MPEGVideo alias TheSong wait"), 0);
+  EXPECT_FALSE(player.IsOpen());
+  EXPECT_THAT(sink.calls, ElementsAre("open /a b/it's \"x\".mp3", "play", "stop", "close", "open /missing.mp3"));
+}
+
+}  // namespace
+}  // namespace kolv2::test
