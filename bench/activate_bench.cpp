@@ -1,11 +1,13 @@
 // Times Mod Play (only activate) on a main folder of N foreign archives against a plain loop
-// that makes the same N renames with renameat2, in the same run, and prints the ratio.
+// that lists the folder once and makes the same N renames with renameat2, in the order the
+// listing gives them (as the engine does), in the same run, and prints the ratio.
 // Usage: activate_bench [N...]   (default 10000 40000)
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +54,13 @@ fs::path MakeFolder(const fs::path& root, int count) {
   return root;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// Processor time of this process (user and system): what the work costs, less disturbed by
+// other programs on a shared machine than the wall clock.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 double EngineRun(const fs::path& root, int count, int& listings) {
   MakeFolder(root, count);
@@ -65,9 +73,9 @@ double EngineRun(const fs::path& root, int count, int& listings) {
   NoStart process;
   kolv2::GameFolder folder(module, files, windows, process);
   sync();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   folder.ActivateMod();
-  const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+  const double seconds = CpuSeconds() - start;
   listings = files.Listings();
   if (windows.messages != 0 || module.ActiveGameStatus != kolv2::kStatusMod) {
     std::fprintf(stderr, "Mod Play did not complete\n");
@@ -80,14 +88,21 @@ double BaselineRun(const fs::path& root, int count) {
   MakeFolder(root, count);
   const int dir = open((root / "main").c_str(), O_RDONLY | O_DIRECTORY);
   sync();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) {
-    const std::string from = "custom_map_" + std::to_string(i) + ".pk3";
-    const std::string to = "custom_map_" + std::to_string(i) + ".hpa";
+  const double start = CpuSeconds();
+  std::vector<std::string> names;
+  DIR* listing = fdopendir(dup(dir));
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pk3") == 0) names.push_back(name);
+  }
+  closedir(listing);
+  for (const std::string& from : names) {
+    const std::string to = from.substr(0, from.size() - 4) + ".hpa";
     if (renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) != 0) std::exit(1);
   }
-  const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+  const double seconds = CpuSeconds() - start;
   close(dir);
+  if (static_cast<int>(names.size()) != count) std::exit(1);
   return seconds;
 }
 
@@ -98,15 +113,19 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {10000, 40000};
   const fs::path root = fs::temp_directory_path() / ("kolv2-bench-" + std::to_string(getpid()));
-  std::printf("%8s %12s %12s %8s %9s\n", "archives", "engine_ms", "renameat2_ms", "ratio", "listings");
+  std::printf("%8s %12s %12s %8s %9s   (processor time, best of 5)\n", "archives", "engine_ms", "renameat2_ms",
+              "ratio", "listings");
   for (const int count : counts) {
-    // Best of three of each, alternating, so both see the same machine.
+    // Best of five of each, alternating, so both see the same machine.
     double engine = 1e9;
     double baseline = 1e9;
     int listings = 0;
-    for (int round = 0; round < 3; ++round) {
-      baseline = std::min(baseline, BaselineRun(root, count));
-      engine = std::min(engine, EngineRun(root, count, listings));
+    for (int round = 0; round < 5; ++round) {
+      const double b = BaselineRun(root, count);
+      const double e = EngineRun(root, count, listings);
+      if (std::getenv("KOLV2_BENCH_VERBOSE")) std::fprintf(stderr, "  round %d: engine %.1f ms, baseline %.1f ms\n", round, e * 1000, b * 1000);
+      baseline = std::min(baseline, b);
+      engine = std::min(engine, e);
     }
     std::printf("%8d %12.1f %12.1f %8.2f %9d\n", count, engine * 1000, baseline * 1000, engine / baseline, listings);
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -69,10 +70,8 @@ bool CopyBytes(int in, int out) {
   }
 }
 
-}  // namespace
-
 // Closes a descriptor when it goes out of scope.
-class PosixFileSystem::Fd {
+class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() {
@@ -87,28 +86,65 @@ class PosixFileSystem::Fd {
   int fd_;
 };
 
+}  // namespace
+
 PosixFileSystem::PosixFileSystem(std::string root) : root_(std::move(root)) {
   rootFd_ = open(root_.empty() ? "/" : root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 PosixFileSystem::~PosixFileSystem() {
+  CloseFolders();
   if (rootFd_ >= 0) close(rootFd_);
 }
 
-int PosixFileSystem::OpenFolder(const RelPath& path) {
-  if (rootFd_ < 0) return -1;
-  int current = dup(rootFd_);
+void PosixFileSystem::CloseFolders() {
+  for (auto& [key, folder] : folders_) close(folder.fd);
+  folders_.clear();
+}
+
+int PosixFileSystem::Folder(const RelPath& path) {
+  if (rootFd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  if (path.parts.empty()) return rootFd_;
+  std::string key;
+  for (const std::string& part : path.parts) key += part + '/';
+
+  // A kept folder is used while its resolved path still leads to it: one stat instead of
+  // opening every component again.
+  const auto kept = folders_.find(key);
+  if (kept != folders_.end()) {
+    struct stat info {};
+    if (fstatat(rootFd_, kept->second.resolved.c_str(), &info, 0) == 0 && info.st_dev == kept->second.dev &&
+        info.st_ino == kept->second.ino)
+      return kept->second.fd;
+    close(kept->second.fd);
+    folders_.erase(kept);
+  }
+
+  int current = rootFd_;
+  std::string resolved;
   for (const std::string& part : path.parts) {
-    if (current < 0) return -1;
     struct stat info {};
     const std::optional<std::string> found = Find(current, part, &info);
-    int next = -1;
-    if (found) next = openat(current, found->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int savedErrno = found ? errno : ENOENT;
-    close(current);
-    errno = savedErrno;
+    const int next = found ? openat(current, found->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const int savedErrno = errno;
+    if (current != rootFd_) close(current);
+    if (next < 0) {
+      errno = found ? savedErrno : ENOENT;
+      return -1;
+    }
+    resolved += (resolved.empty() ? "" : "/") + *found;
     current = next;
   }
+  struct stat info {};
+  if (fstat(current, &info) != 0) {
+    close(current);
+    return -1;
+  }
+  if (folders_.size() >= 16) CloseFolders();
+  folders_[key] = OpenFolderEntry{current, resolved, info.st_dev, info.st_ino};
   return current;
 }
 
@@ -137,7 +173,11 @@ bool PosixFileSystem::ListingCurrent(int dirFd) {
   return it != listingsByFolder_.end() && it->second.valid && SameTime(it->second.modified, info.st_mtim);
 }
 
-const PosixFileSystem::Listing* PosixFileSystem::GetListing(int dirFd) {
+// A listing stays valid while the folder's modification time is unchanged. The kernel's
+// clock ticks coarsely, so a change by another program in the same tick can go unseen; the
+// harm is bounded: a rename or copy still never replaces (the kernel refuses), and a name
+// not found fails the step, which the sequence reports.
+PosixFileSystem::Listing* PosixFileSystem::GetListing(int dirFd) {
   struct stat info {};
   if (fstat(dirFd, &info) != 0) return nullptr;
   Listing& listing = listingsByFolder_[{info.st_dev, info.st_ino}];
@@ -156,7 +196,8 @@ const PosixFileSystem::Listing* PosixFileSystem::GetListing(int dirFd) {
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    listing.entries.emplace_back(name, entry->d_type);
+    listing.indexByName[name] = listing.entries.size();
+    listing.entries.push_back(Entry{name, entry->d_type, false});
     listing.byLowerName[Lower(name)].push_back(name);
   }
   closedir(dir);
@@ -175,138 +216,144 @@ void PosixFileSystem::NoteChange(int dirFd, bool wasCurrent, const std::string* 
   }
   Listing& listing = it->second;
   if (removed != nullptr) {
-    for (auto entry = listing.entries.begin(); entry != listing.entries.end(); ++entry) {
-      if (entry->first == *removed) {
-        listing.entries.erase(entry);
-        break;
-      }
+    const auto index = listing.indexByName.find(*removed);
+    if (index != listing.indexByName.end()) {
+      listing.entries[index->second].removed = true;
+      listing.indexByName.erase(index);
     }
     auto& variants = listing.byLowerName[Lower(*removed)];
-    for (auto v = variants.begin(); v != variants.end(); ++v) {
-      if (*v == *removed) {
-        variants.erase(v);
-        break;
-      }
-    }
+    variants.erase(std::remove(variants.begin(), variants.end(), *removed), variants.end());
   }
   if (added != nullptr) {
-    listing.entries.emplace_back(*added, addedType);
+    listing.indexByName[*added] = listing.entries.size();
+    listing.entries.push_back(Entry{*added, addedType, false});
     listing.byLowerName[Lower(*added)].push_back(*added);
   }
   listing.modified = info.st_mtim;
 }
 
-bool PosixFileSystem::CaseVariantExists(int dirFd, const std::string& name, const std::string& except) {
-  struct stat info {};
-  if (name != except && fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
-  const Listing* listing = GetListing(dirFd);
-  if (listing == nullptr) return true;  // cannot tell: refuse rather than risk a clash
-  const auto match = listing->byLowerName.find(Lower(name));
-  if (match == listing->byLowerName.end()) return false;
+bool PosixFileSystem::HasCaseVariant(const Listing& listing, const std::string& name, const std::string& except) {
+  const auto match = listing.byLowerName.find(Lower(name));
+  if (match == listing.byLowerName.end()) return false;
   for (const std::string& variant : match->second)
-    if (variant != except && fstatat(dirFd, variant.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    if (variant != except) return true;
   return false;
 }
 
 bool PosixFileSystem::ExistsAsFile(const RelPath& path) {
   if (path.parts.empty()) return false;
-  Fd dir(OpenFolder(path.Parent()));
+  const int dir = Folder(path.Parent());
   struct stat info {};
-  return dir.ok() && Find(dir.get(), path.Leaf(), &info) && S_ISREG(info.st_mode);
+  return dir >= 0 && Find(dir, path.Leaf(), &info) && S_ISREG(info.st_mode);
 }
 
 bool PosixFileSystem::Exists(const RelPath& path) {
   if (path.parts.empty()) return rootFd_ >= 0;
-  Fd dir(OpenFolder(path.Parent()));
+  const int dir = Folder(path.Parent());
   struct stat info {};
-  return dir.ok() && Find(dir.get(), path.Leaf(), &info) && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
+  return dir >= 0 && Find(dir, path.Leaf(), &info) && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
 }
 
 bool PosixFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
   names.clear();
-  Fd dir(OpenFolder(folder));
-  if (!dir.ok()) return errno == ENOENT;
-  const Listing* listing = GetListing(dir.get());
+  const int dir = Folder(folder);
+  if (dir < 0) return errno == ENOENT;
+  const Listing* listing = GetListing(dir);
   if (listing == nullptr) return false;
-  for (const auto& [name, type] : listing->entries) {
-    if (!EndsWithIgnoringCase(name, extension)) continue;
-    bool plainFile = type == DT_REG;
-    if (type == DT_UNKNOWN || type == DT_LNK) {
+  for (const Entry& entry : listing->entries) {
+    if (entry.removed || !EndsWithIgnoringCase(entry.name, extension)) continue;
+    bool plainFile = entry.type == DT_REG;
+    if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
       struct stat info {};
-      plainFile = fstatat(dir.get(), name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
+      plainFile = fstatat(dir, entry.name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
     }
-    if (plainFile) names.push_back(name);
+    if (plainFile) names.push_back(entry.name);
   }
   return true;
 }
 
 bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
-  if (from.parts.empty() || to.parts.empty() || !ValidName(to.Leaf())) return false;
-  Fd fromDir(OpenFolder(from.Parent()));
-  if (!fromDir.ok()) return false;
-  struct stat info {};
-  const std::optional<std::string> fromName = Find(fromDir.get(), from.Leaf(), &info);
-  if (!fromName) return false;
-  Fd toDir(OpenFolder(to.Parent()));
-  if (!toDir.ok()) return false;
-  struct stat toInfo {};
-  const bool sameFolder = fstat(toDir.get(), &toInfo) == 0 && fstat(fromDir.get(), &info) == 0 &&
-                          toInfo.st_dev == info.st_dev && toInfo.st_ino == info.st_ino;
-  if (CaseVariantExists(toDir.get(), to.Leaf(), sameFolder ? *fromName : std::string())) return false;
-  const bool fromCurrent = ListingCurrent(fromDir.get());
-  const bool toCurrent = sameFolder ? fromCurrent : ListingCurrent(toDir.get());
-  struct stat moved {};
-  fstatat(fromDir.get(), fromName->c_str(), &moved, AT_SYMLINK_NOFOLLOW);
-  if (!RenameNoReplace(fromDir.get(), fromName->c_str(), toDir.get(), to.Leaf().c_str())) return false;
-  const unsigned char type = S_ISDIR(moved.st_mode) ? DT_DIR : S_ISREG(moved.st_mode) ? DT_REG : DT_UNKNOWN;
-  const std::string toName = to.Leaf();
+  if (from.parts.empty() || to.parts.empty() || !ValidName(from.Leaf()) || !ValidName(to.Leaf())) return false;
+  const RelPath fromFolder = from.Parent();
+  const RelPath toFolder = to.Parent();
+  const bool sameFolder = fromFolder.parts == toFolder.parts;
+  const int fromDir = Folder(fromFolder);
+  const int toDir = sameFolder ? fromDir : Folder(toFolder);
+  if (fromDir < 0 || toDir < 0) return false;
+  Listing* toListing = GetListing(toDir);
+  if (toListing == nullptr) return false;  // cannot tell whether the name is taken: refuse
+  const bool fromCurrent = sameFolder || ListingCurrent(fromDir);
+  const std::string target = to.Leaf();
+  const std::string sameLetters = Lower(from.Leaf()) == Lower(target) ? from.Leaf() : std::string();
+  if (HasCaseVariant(*toListing, target, sameFolder ? sameLetters : std::string())) return false;
+
+  // The kind of thing moved, from the listing while it is still current.
+  const Listing* fromListing = sameFolder ? toListing : (fromCurrent ? GetListing(fromDir) : nullptr);
+  const auto typeOf = [&](const std::string& name) -> unsigned char {
+    if (fromListing == nullptr) return DT_UNKNOWN;
+    const auto index = fromListing->indexByName.find(name);
+    return index == fromListing->indexByName.end() ? static_cast<unsigned char>(DT_UNKNOWN)
+                                                   : fromListing->entries[index->second].type;
+  };
+
+  // The name as given is tried first; only a miss costs a lookup without regard to case.
+  std::string fromName = from.Leaf();
+  unsigned char type = typeOf(fromName);
+  if (!RenameNoReplace(fromDir, fromName.c_str(), toDir, target.c_str())) {
+    if (errno != ENOENT) return false;
+    struct stat info {};
+    const std::optional<std::string> found = Find(fromDir, fromName, &info);
+    if (!found || *found == fromName) return false;
+    fromName = *found;
+    type = typeOf(fromName);
+    if (!RenameNoReplace(fromDir, fromName.c_str(), toDir, target.c_str())) return false;
+  }
   if (sameFolder) {
-    NoteChange(fromDir.get(), fromCurrent, &*fromName, &toName, type);
+    NoteChange(fromDir, fromCurrent, &fromName, &target, type);
   } else {
-    NoteChange(fromDir.get(), fromCurrent, &*fromName, nullptr, 0);
-    NoteChange(toDir.get(), toCurrent, nullptr, &toName, type);
+    NoteChange(fromDir, fromCurrent, &fromName, nullptr, 0);
+    NoteChange(toDir, true, nullptr, &target, type);
   }
   return true;
 }
 
 bool PosixFileSystem::Remove(const RelPath& path) {
   if (path.parts.empty()) return false;
-  Fd dir(OpenFolder(path.Parent()));
+  const int dir = Folder(path.Parent());
   struct stat info {};
-  if (!dir.ok()) return false;
-  const std::optional<std::string> name = Find(dir.get(), path.Leaf(), &info);
+  if (dir < 0) return false;
+  const std::optional<std::string> name = Find(dir, path.Leaf(), &info);
   if (!name || !S_ISREG(info.st_mode)) return false;
-  const bool current = ListingCurrent(dir.get());
-  if (unlinkat(dir.get(), name->c_str(), 0) != 0) return false;
-  NoteChange(dir.get(), current, &*name, nullptr, 0);
+  const bool current = ListingCurrent(dir);
+  if (unlinkat(dir, name->c_str(), 0) != 0) return false;
+  NoteChange(dir, current, &*name, nullptr, 0);
   return true;
 }
 
 bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
   if (from.parts.empty() || to.parts.empty() || !ValidName(to.Leaf())) return false;
-  Fd fromDir(OpenFolder(from.Parent()));
-  if (!fromDir.ok()) return false;
+  const int fromDir = Folder(from.Parent());
+  if (fromDir < 0) return false;
   struct stat info {};
-  const std::optional<std::string> fromName = Find(fromDir.get(), from.Leaf(), &info);
+  const std::optional<std::string> fromName = Find(fromDir, from.Leaf(), &info);
   if (!fromName || !S_ISREG(info.st_mode)) return false;
-  Fd source(openat(fromDir.get(), fromName->c_str(), O_RDONLY | O_CLOEXEC));
-  Fd toDir(OpenFolder(to.Parent()));
-  if (!source.ok() || !toDir.ok()) return false;
-  if (CaseVariantExists(toDir.get(), to.Leaf(), std::string())) return false;
-  const bool current = ListingCurrent(toDir.get());
-  const mode_t mode = info.st_mode & 0777;
+  Fd source(openat(fromDir, fromName->c_str(), O_RDONLY | O_CLOEXEC));
+  const int toDir = Folder(to.Parent());
+  if (!source.ok() || toDir < 0) return false;
+  const Listing* toListing = GetListing(toDir);
   const std::string target = to.Leaf();
+  if (toListing == nullptr || HasCaseVariant(*toListing, target, std::string())) return false;
+  const mode_t mode = info.st_mode & 0777;
 
   // An unnamed file becomes visible only when it is linked, complete, under its name: a
   // failure or a killed process leaves nothing behind.
-  Fd unnamed(openat(toDir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  Fd unnamed(openat(toDir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
   if (unnamed.ok()) {
     if (!CopyBytes(source.get(), unnamed.get()) || fsync(unnamed.get()) != 0) return false;
     const std::string procPath = "/proc/self/fd/" + std::to_string(unnamed.get());
-    bool linked = linkat(AT_FDCWD, procPath.c_str(), toDir.get(), target.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    if (!linked && errno != EEXIST)
-      linked = linkat(unnamed.get(), "", toDir.get(), target.c_str(), AT_EMPTY_PATH) == 0;
-    if (linked) NoteChange(toDir.get(), current, nullptr, &target, DT_REG);
+    bool linked = linkat(AT_FDCWD, procPath.c_str(), toDir, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linked && errno != EEXIST) linked = linkat(unnamed.get(), "", toDir, target.c_str(), AT_EMPTY_PATH) == 0;
+    if (linked) NoteChange(toDir, true, nullptr, &target, DT_REG);
     return linked;
   }
 
@@ -317,18 +364,18 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
     const std::string temporary = ".kolv2-" + std::string(suffix) + ".tmp";
-    Fd named(openat(toDir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    Fd named(openat(toDir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!named.ok()) {
       if (errno == EEXIST) continue;
       return false;
     }
     const bool written = CopyBytes(source.get(), named.get()) && fsync(named.get()) == 0;
-    const bool placed = written && RenameNoReplace(toDir.get(), temporary.c_str(), toDir.get(), target.c_str());
+    const bool placed = written && RenameNoReplace(toDir, temporary.c_str(), toDir, target.c_str());
     if (!placed) {
-      unlinkat(toDir.get(), temporary.c_str(), 0);
+      unlinkat(toDir, temporary.c_str(), 0);
       return false;
     }
-    NoteChange(toDir.get(), current, nullptr, &target, DT_REG);
+    NoteChange(toDir, true, nullptr, &target, DT_REG);
     return true;
   }
   return false;
@@ -336,9 +383,9 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
 
 bool PosixFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
   if (path.parts.empty()) return false;
-  Fd dir(OpenFolder(path.Parent()));
+  const int dir = Folder(path.Parent());
   struct stat info {};
-  if (!dir.ok() || !Find(dir.get(), path.Leaf(), &info) || !S_ISREG(info.st_mode)) return false;
+  if (dir < 0 || !Find(dir, path.Leaf(), &info) || !S_ISREG(info.st_mode)) return false;
   bytes = static_cast<std::uint64_t>(info.st_size);
   return true;
 }
@@ -348,10 +395,10 @@ std::string PosixFileSystem::FullPath(const RelPath& path) {
   RelPath walked;
   for (const std::string& part : path.parts) {
     std::string name = part;
-    Fd dir(OpenFolder(walked));
+    const int dir = Folder(walked);
     struct stat info {};
-    if (dir.ok()) {
-      if (const std::optional<std::string> found = Find(dir.get(), part, &info)) name = *found;
+    if (dir >= 0) {
+      if (const std::optional<std::string> found = Find(dir, part, &info)) name = *found;
     }
     full += "/" + name;
     walked.parts.push_back(name);

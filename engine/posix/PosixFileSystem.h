@@ -37,31 +37,45 @@ class PosixFileSystem : public FileSystem {
   int Listings() const { return listings_; }
 
  private:
+  struct Entry {
+    std::string name;
+    unsigned char type;  // d_type
+    bool removed;
+  };
   struct Listing {
     bool valid = false;
     timespec modified{};
-    std::vector<std::pair<std::string, unsigned char>> entries;  // name, d_type, in listing order
+    std::vector<Entry> entries;  // in listing order; removed ones stay as tombstones
+    std::unordered_map<std::string, size_t> indexByName;
     std::unordered_map<std::string, std::vector<std::string>> byLowerName;
   };
   using FolderKey = std::pair<dev_t, ino_t>;
+  // A folder below the root, kept open while it still sits under its resolved path.
+  struct OpenFolderEntry {
+    int fd = -1;
+    std::string resolved;  // its path below the root as found on disk
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
 
-  class Fd;
-  // Opens the folder at `path` (every name resolved); -1 when it cannot; errno tells why.
-  int OpenFolder(const RelPath& path);
+  // The descriptor of the folder at `path` (every name resolved), owned by this object;
+  // -1 when it cannot be opened, with errno telling why.
+  int Folder(const RelPath& path);
   // The name on disk of `name` in the folder `dirFd`, with its stat; nullopt when none.
   std::optional<std::string> Find(int dirFd, const std::string& name, struct stat* info);
   // The folder's listing, read again only when the folder changed since.
-  const Listing* GetListing(int dirFd);
-  // True when a name differing from `name` only in case (or equal to it) exists in the folder,
-  // other than `except`.
-  bool CaseVariantExists(int dirFd, const std::string& name, const std::string& except);
-  // Keeps a folder's listing current after a change this object made itself.
+  Listing* GetListing(int dirFd);
+  // True when the listing holds `name` in any letter case, other than `except`.
+  static bool HasCaseVariant(const Listing& listing, const std::string& name, const std::string& except);
   bool ListingCurrent(int dirFd);
+  // Keeps a folder's listing current after a change this object made itself.
   void NoteChange(int dirFd, bool wasCurrent, const std::string* removed, const std::string* added,
                   unsigned char addedType);
+  void CloseFolders();
 
   std::string root_;
   int rootFd_ = -1;
+  std::map<std::string, OpenFolderEntry> folders_;
   std::map<FolderKey, Listing> listingsByFolder_;
   int listings_ = 0;
 };

@@ -1,0 +1,268 @@
+#include "engine/win32/WinFileSystem.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/win32/WinText.h"
+
+namespace kolv2 {
+namespace {
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+
+bool IsPlainFile(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                        FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+bool IsFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder or a plain file: what the launcher treats as present.
+bool IsPresent(DWORD attributes) { return IsFolder(attributes) || IsPlainFile(attributes); }
+
+DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+// True when `name` can only ever denote one entry of its folder: no way up, no separator, no
+// drive or stream colon, no wildcard that FindFirstFileExW would expand.
+bool IsOneName(std::wstring_view name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  for (wchar_t c : name) {
+    if (c < 0x20) return false;
+    switch (c) {
+      case L'\\': case L'/': case L':': case L'*': case L'?':
+      case L'"': case L'<': case L'>': case L'|':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  const std::string_view tail = name.substr(name.size() - extension.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (lower(tail[i]) != lower(extension[i])) return false;
+  }
+  return true;
+}
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+struct FindCloser {
+  void operator()(HANDLE handle) const { FindClose(handle); }
+};
+using UniqueFind = std::unique_ptr<void, FindCloser>;
+
+// Writes all of `size` bytes.
+bool WriteAll(HANDLE file, const char* data, DWORD size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file, data, size, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool CopyContents(HANDLE from, HANDLE to) {
+  constexpr DWORD kChunk = 1 << 20;
+  std::vector<char> buffer(kChunk);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from, buffer.data(), kChunk, &got, nullptr)) return false;
+    if (got == 0) return true;
+    if (!WriteAll(to, buffer.data(), got)) return false;
+  }
+}
+
+}  // namespace
+
+WinFileSystem::WinFileSystem(const std::string& gameRoot) {
+  std::wstring given = WideText(gameRoot);
+  if (given.empty()) given = L".";
+  // "C:" alone would mean the current folder of drive C, not its root.
+  if (given.size() == 2 && given[1] == L':') given += L'\\';
+
+  const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (needed > 0) {
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+    if (length > 0 && length < needed) {
+      full.resize(length);
+      given = full;
+    }
+  }
+  while (given.size() > 1 && given.back() == L'\\') given.pop_back();
+  root_ = given;
+
+  if (root_.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
+    longRoot_ = root_;
+  } else if (root_.compare(0, 2, L"\\\\") == 0) {
+    longRoot_ = std::wstring(kLongUncPrefix) + root_.substr(2);
+  } else {
+    longRoot_ = std::wstring(kLongPrefix) + root_;
+  }
+}
+
+bool WinFileSystem::LongPath(const RelPath& path, std::wstring& longPath) const {
+  longPath = longRoot_;
+  // The game folder itself: a trailing backslash keeps "\\?\C:" from naming the volume.
+  if (path.parts.empty()) {
+    longPath += L'\\';
+    return true;
+  }
+  std::wstring name;
+  for (const std::string& part : path.parts) {
+    if (part.find('\0') != std::string::npos || !WideFromUtf8(part, name) || !IsOneName(name)) {
+      return false;
+    }
+    longPath += L'\\';
+    longPath += name;
+  }
+  return true;
+}
+
+bool WinFileSystem::ExistsAsFile(const RelPath& path) {
+  std::wstring wide;
+  return LongPath(path, wide) && IsPlainFile(AttributesOf(wide));
+}
+
+bool WinFileSystem::Exists(const RelPath& path) {
+  std::wstring wide;
+  return LongPath(path, wide) && IsPresent(AttributesOf(wide));
+}
+
+bool WinFileSystem::Enumerate(const RelPath& folder, std::string_view extension,
+                              std::vector<std::string>& names) {
+  names.clear();
+  std::wstring wide;
+  if (!LongPath(folder, wide)) return false;
+  const std::wstring folderPath = wide;
+  if (wide.back() != L'\\') wide += L'\\';
+  // Every entry, filtered here: a pattern such as "*.pk3" would also match on 8.3 short names.
+  wide += L'*';
+
+  WIN32_FIND_DATAW entry;
+  UniqueFind find(FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0));
+  if (find.get() == INVALID_HANDLE_VALUE) {
+    find.release();
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;  // a folder without entries
+    if (error == ERROR_PATH_NOT_FOUND && AttributesOf(folderPath) == INVALID_FILE_ATTRIBUTES) {
+      return true;  // the folder is missing
+    }
+    return false;
+  }
+
+  std::string name;
+  do {
+    if (!IsPlainFile(entry.dwFileAttributes)) continue;
+    // A name that is not valid UTF-16 could not be named again after conversion.
+    if (!Utf8FromWide(entry.cFileName, name)) continue;
+    if (EndsWithIgnoringCase(name, extension)) names.push_back(name);
+  } while (FindNextFileW(find.get(), &entry));
+
+  if (GetLastError() != ERROR_NO_MORE_FILES) {
+    names.clear();
+    return false;
+  }
+  return true;
+}
+
+bool WinFileSystem::Rename(const RelPath& from, const RelPath& to) {
+  std::wstring source;
+  std::wstring target;
+  if (!LongPath(from, source) || !LongPath(to, target)) return false;
+  if (!IsPresent(AttributesOf(source))) return false;
+  // Windows renames "a.pk3" to "A.pk3" in place; a name differing only in case counts as taken.
+  if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return false;
+  return MoveFileExW(source.c_str(), target.c_str(), 0) != 0;
+}
+
+bool WinFileSystem::Remove(const RelPath& path) {
+  std::wstring wide;
+  if (!LongPath(path, wide) || !IsPlainFile(AttributesOf(wide))) return false;
+  return DeleteFileW(wide.c_str()) != 0;
+}
+
+bool WinFileSystem::Copy(const RelPath& from, const RelPath& to) {
+  std::wstring source;
+  std::wstring target;
+  if (!LongPath(from, source) || !LongPath(to, target)) return false;
+  if (!IsPlainFile(AttributesOf(source))) return false;
+  if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return false;
+
+  UniqueHandle input(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (input.get() == INVALID_HANDLE_VALUE) {
+    input.release();
+    return false;
+  }
+
+  // The copy is written beside the target under a name no sequence looks at, then renamed
+  // into place, so the target's name never shows a partial file.
+  const std::wstring folder = target.substr(0, target.rfind(L'\\'));
+  std::wstring temporary;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = folder + L"\\~kolv2-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(++temporaryCount_) + L".tmp";
+    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  if (created == INVALID_HANDLE_VALUE) return false;
+
+  bool written;
+  {
+    UniqueHandle output(created);
+    written = CopyContents(input.get(), output.get()) && FlushFileBuffers(output.get());
+  }
+  input.reset();
+  if (written && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  DeleteFileW(temporary.c_str());
+  return false;
+}
+
+bool WinFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
+  std::wstring wide;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!LongPath(path, wide) ||
+      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+      !IsPlainFile(data.dwFileAttributes)) {
+    return false;
+  }
+  bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return true;
+}
+
+std::string WinFileSystem::FullPath(const RelPath& path) {
+  std::wstring unused;
+  if (!LongPath(path, unused)) return std::string();
+  std::string full = Utf8Text(root_);
+  for (const std::string& part : path.parts) {
+    full += '\\';
+    full += part;
+  }
+  return full;
+}
+
+}  // namespace kolv2
