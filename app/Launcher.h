@@ -14,7 +14,7 @@ inline constexpr std::string_view kAdvisoryExitMessage =
 // What start-up and the exit paths need of the windows, besides the sequences' calls.
 class AppWindows : public WindowSide {
  public:
-  virtual void LoadMainWindow() = 0;    // creates the main window hidden; runs its load handler
+  virtual void LoadMainWindow() = 0;  // creates the main window hidden; runs its load handler
   virtual void ShowMainWindow() = 0;
   virtual void HideMainWindow() = 0;
   virtual void UnloadMainWindow() = 0;  // destroys it; runs its unload handler

@@ -7,9 +7,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,7 +65,8 @@ double CpuSeconds() {
 double EngineRun(const fs::path& root, int count, int& listings) {
   MakeFolder(root, count);
   kolv2::Kolv2Module module;
-  for (size_t i = 0; i < kolv2::kOriginalPaks.size(); ++i) module.OriginalPaks[i] = std::string(kolv2::kOriginalPaks[i]);
+  for (size_t i = 0; i < kolv2::kOriginalPaks.size(); ++i)
+    module.OriginalPaks[i] = std::string(kolv2::kOriginalPaks[i]);
   module.ModPakPrefix = std::string(kolv2::kModPakPrefix);
   module.GameRoot = root.string();
   kolv2::PosixFileSystem files(root.string());
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {10000, 40000};
   const fs::path root = fs::temp_directory_path() / ("kolv2-bench-" + std::to_string(getpid()));
-  std::printf("%8s %12s %12s %8s %9s   (processor time, best of 5)\n", "archives", "engine_ms", "renameat2_ms",
-              "ratio", "listings");
+  std::printf("%8s %12s %12s %8s %9s   (processor time, best of 5)\n", "archives", "engine_ms", "renameat2_ms", "ratio",
+              "listings");
   for (const int count : counts) {
     // Best of five of each, alternating, so both see the same machine.
     double engine = 1e9;
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 5; ++round) {
       const double b = BaselineRun(root, count);
       const double e = EngineRun(root, count, listings);
-      if (std::getenv("KOLV2_BENCH_VERBOSE")) std::fprintf(stderr, "  round %d: engine %.1f ms, baseline %.1f ms\n", round, e * 1000, b * 1000);
+      if (std::getenv("KOLV2_BENCH_VERBOSE"))
+        std::fprintf(stderr, "  round %d: engine %.1f ms, baseline %.1f ms\n", round, e * 1000, b * 1000);
       baseline = std::min(baseline, b);
       engine = std::min(engine, e);
     }

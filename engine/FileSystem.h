@@ -50,8 +50,7 @@ class FileSystem {
   // ".pk3", compared without regard to case), in the order the file system reports them;
   // folders are never returned. A missing folder gives an empty list and succeeds. Returns
   // false, with `names` empty, when the folder cannot be read.
-  virtual bool Enumerate(const RelPath& folder, std::string_view extension,
-                         std::vector<std::string>& names) = 0;
+  virtual bool Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) = 0;
 
   // Renames a file or folder. Fails, changing nothing, when `from` is missing, when `to` or a
   // name differing from it only in letter case exists, or when the file system refuses. It

@@ -15,9 +15,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // The name without its last four characters: "MyMap.PK3" gives "MyMap".
-std::string Base(std::string_view name) {
-  return std::string(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0));
-}
+std::string Base(std::string_view name) { return std::string(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0)); }
 
 bool LastThreeAre(std::string_view name, std::string_view three) {
   return name.size() >= 3 && EqualsIgnoringCase(name.substr(name.size() - 3), three);
@@ -105,8 +103,7 @@ bool GameFolder::UnparkModPaks() {
 void GameFolder::InstallModTheme() {
   if (!files_.ExistsAsFile(Music("mus_MainThemeORIGINAL1.mp3"))) return;
   if (files_.ExistsAsFile(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
-  if (files_.ExistsAsFile(Music("SS_KOLV_Main.mp3")))
-    CopyOrFail(Music("SS_KOLV_Main.mp3"), Music("mus_MainTheme.mp3"));
+  if (files_.ExistsAsFile(Music("SS_KOLV_Main.mp3"))) CopyOrFail(Music("SS_KOLV_Main.mp3"), Music("mus_MainTheme.mp3"));
 }
 
 void GameFolder::RestoreGameTheme() {
@@ -218,8 +215,8 @@ void GameFolder::ActivateMod() {
   const bool introInstalled = IntroMatches("KOLVintro.RoQ");
   ParkAssetFolders();
   if (!CheckRenameFailure()) return;
-  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() &&
-      files_.ExistsAsFile(Video("KOLVintro.RoQ")) && !introInstalled)
+  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() && files_.ExistsAsFile(Video("KOLVintro.RoQ")) &&
+      !introInstalled)
     InstallModIntro();
   module_.ActiveGameStatus = std::string(kStatusMod);
   if (!window_.OnlyActivateTicked()) {
@@ -237,8 +234,8 @@ void GameFolder::ActivateStandard() {
   RestoreGameTheme();
   const bool introInstalled = IntroMatches("ORGintro.RoQ");
   if (!UnparkAssetFolders()) return;
-  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() &&
-      files_.ExistsAsFile(Video("ORGintro.RoQ")) && !introInstalled)
+  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() && files_.ExistsAsFile(Video("ORGintro.RoQ")) &&
+      !introInstalled)
     RestoreGameIntro();
   module_.ActiveGameStatus = std::string(kStatusStandard);
   if (!window_.OnlyActivateTicked()) {

@@ -23,13 +23,14 @@ inline constexpr std::string_view kMapPakPrefix = "zzz_kolv2_map";
 inline constexpr std::string_view kModPakPrefix = "zzz_kolv2_pak";
 
 inline constexpr std::array<std::string_view, 11> kOriginalPaks = {
-    "Pak0.pk3", "Pak1.pk3",    "Pak2.pk3", "Pak3.pk3",
-    "Pak4.pk3", "Pak5.pk3",    "Pak6.pk3", "entdefs.pk3",
-    "zzz_KOLV2_map-material.pk3", "Pak7.pk3", "pak6enuk.pk3"};
+    "Pak0.pk3", "Pak1.pk3",    "Pak2.pk3",
+    "Pak3.pk3", "Pak4.pk3",    "Pak5.pk3",
+    "Pak6.pk3", "entdefs.pk3", "zzz_KOLV2_map-material.pk3",
+    "Pak7.pk3", "pak6enuk.pk3"};
 
 // The loose asset folders of the main folder, in the order every operation visits them.
-inline constexpr std::array<std::string_view, 8> kAssetFolders = {
-    "global", "models", "scripts", "maps", "ui", "ubersound", "textures", "music"};
+inline constexpr std::array<std::string_view, 8> kAssetFolders = {"global", "models",    "scripts",  "maps",
+                                                                  "ui",     "ubersound", "textures", "music"};
 
 // The state of the launcher's code module, shared by the whole program for one run.
 struct Kolv2Module {

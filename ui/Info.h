@@ -25,7 +25,7 @@ class Info {
  public:
   explicit Info(Toolkit& toolkit);
 
-  void Show();   // creates it first when needed, shows it, activates it
+  void Show();  // creates it first when needed, shows it, activates it
   void Hide();
   void Destroy();
   bool Exists() const { return exists_; }

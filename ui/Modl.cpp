@@ -15,8 +15,13 @@ std::array<Control, kModlControlCount> InitialControls() {
       {"Label3", K::Hotspot, {3120, 1800, 2655, 735}, true, Cursor::Hand, "Press to play regular MOHAA", ""},
       {"Label4", K::Hotspot, {600, 1800, 2055, 735}, true, Cursor::Hand, "Press to play Varrowmere 2.0", ""},
       {"Label5", K::Hotspot, {1920, 3600, 4455, 255}, true, Cursor::Hand, "", ""},
-      {"Check1", K::CheckBox, {2070, 3610, 230, 240}, true, Cursor::Hand,
-       "For information about this option see Info", ""},
+      {"Check1",
+       K::CheckBox,
+       {2070, 3610, 230, 240},
+       true,
+       Cursor::Hand,
+       "For information about this option see Info",
+       ""},
       {"EX", K::Image, {75, 75, 525, 315}, false, Cursor::Arrow, "", ""},
       {"INf", K::Image, {60, 520, 540, 285}, false, Cursor::Arrow, "", ""},
       {"MP", K::Image, {1440, 1990, 1200, 315}, false, Cursor::Arrow, "", ""},
@@ -43,7 +48,7 @@ Modl::Modl(Toolkit& toolkit, ModlActions& actions)
 const std::array<ModlControl, 13>& Modl::StackingOrder() {
   using C = ModlControl;
   static const std::array<ModlControl, 13> order = {C::A3, C::Label5, C::Label2, C::INf, C::Label1, C::EX, C::MP,
-                                                    C::SP, C::Label4, C::Label3, C::AcT, C::A2, C::A1};
+                                                    C::SP, C::Label4, C::Label3, C::AcT, C::A2,     C::A1};
   return order;
 }
 
@@ -239,7 +244,9 @@ void Modl::Label1_MouseMove(int x, int y) {
   HotspotMove(ModlControl::Label1, ModlControl::Text3, ModlControl::EX, x, y);
   actions_.ExitHotspotVisited();
 }
-void Modl::Label2_MouseMove(int x, int y) { HotspotMove(ModlControl::Label2, ModlControl::Text4, ModlControl::INf, x, y); }
+void Modl::Label2_MouseMove(int x, int y) {
+  HotspotMove(ModlControl::Label2, ModlControl::Text4, ModlControl::INf, x, y);
+}
 void Modl::Label3_MouseMove(int x, int y) {
   HotspotMove(ModlControl::Label3, ModlControl::Text2, ModlControl::SP, x, y);
   music.MoveOverStandardPlay();
@@ -248,13 +255,21 @@ void Modl::Label4_MouseMove(int x, int y) {
   HotspotMove(ModlControl::Label4, ModlControl::Text1, ModlControl::MP, x, y);
   music.MoveOverModPlay();
 }
-void Modl::Label5_MouseMove(int x, int y) { HotspotMove(ModlControl::Label5, ModlControl::Text5, ModlControl::AcT, x, y); }
+void Modl::Label5_MouseMove(int x, int y) {
+  HotspotMove(ModlControl::Label5, ModlControl::Text5, ModlControl::AcT, x, y);
+}
 void Modl::Text1_MouseMove(int x, int y) { HotspotMove(ModlControl::Text1, ModlControl::Text1, ModlControl::MP, x, y); }
 void Modl::Text2_MouseMove(int x, int y) { HotspotMove(ModlControl::Text2, ModlControl::Text2, ModlControl::SP, x, y); }
 void Modl::Text3_MouseMove(int x, int y) { HotspotMove(ModlControl::Text3, ModlControl::Text3, ModlControl::EX, x, y); }
-void Modl::Text4_MouseMove(int x, int y) { HotspotMove(ModlControl::Text4, ModlControl::Text4, ModlControl::INf, x, y); }
-void Modl::Text5_MouseMove(int x, int y) { HotspotMove(ModlControl::Text5, ModlControl::Text5, ModlControl::AcT, x, y); }
-void Modl::Check1_MouseMove(int x, int y) { HotspotMove(ModlControl::Check1, ModlControl::Check1, ModlControl::AcT, x, y); }
+void Modl::Text4_MouseMove(int x, int y) {
+  HotspotMove(ModlControl::Text4, ModlControl::Text4, ModlControl::INf, x, y);
+}
+void Modl::Text5_MouseMove(int x, int y) {
+  HotspotMove(ModlControl::Text5, ModlControl::Text5, ModlControl::AcT, x, y);
+}
+void Modl::Check1_MouseMove(int x, int y) {
+  HotspotMove(ModlControl::Check1, ModlControl::Check1, ModlControl::AcT, x, y);
+}
 
 // ---- clicks ----
 

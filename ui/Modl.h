@@ -11,10 +11,25 @@ namespace kolv2::ui {
 
 // The main window's controls, in table order.
 enum class ModlControl {
-  Label1, Label2, Label3, Label4, Label5, Check1,
-  EX, INf, MP, SP, AcT,
-  Text1, Text2, Text3, Text4, Text5,
-  A1, A2, A3,
+  Label1,
+  Label2,
+  Label3,
+  Label4,
+  Label5,
+  Check1,
+  EX,
+  INf,
+  MP,
+  SP,
+  AcT,
+  Text1,
+  Text2,
+  Text3,
+  Text4,
+  Text5,
+  A1,
+  A2,
+  A3,
 };
 inline constexpr int kModlControlCount = 19;
 

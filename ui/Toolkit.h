@@ -19,9 +19,7 @@ struct TwipRect {
   int height = 0;
 
   // Hit test of a window: the point lies on the control's own area.
-  bool Covers(int x, int y) const {
-    return x >= left && x < left + width && y >= top && y < top + height;
-  }
+  bool Covers(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
 };
 
 enum class ControlKind {
@@ -80,9 +78,8 @@ class Toolkit {
   virtual int SendMusicCommand(std::string_view command) = 0;
 
   // Hands a document or address to the shell's open operation, owned by the desktop.
-  virtual void OpenWebPage(std::string_view operation, std::string_view file,
-                           const std::string* parameters, const std::string* directory,
-                           int showCommand) = 0;
+  virtual void OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
+                           const std::string* directory, int showCommand) = 0;
 
   // The launcher's version: major, minor, revision. A back end with version information in
   // its executable reads it from there.

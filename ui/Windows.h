@@ -17,8 +17,7 @@ class Windows : public AppWindows, public ModlActions {
  public:
   // `launcherFolder` holds the launcher's own executable (no trailing separator);
   // `separator` is the platform's path separator.
-  Windows(Toolkit& toolkit, FileSystem& files, ProcessStarter& process, std::string launcherFolder,
-          char separator);
+  Windows(Toolkit& toolkit, FileSystem& files, ProcessStarter& process, std::string launcherFolder, char separator);
 
   void Main(const std::string& currentDirectory, const std::string& commandLine) {
     launcher_.Main(currentDirectory, commandLine);

@@ -16,8 +16,7 @@ constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
 
 bool IsPlainFile(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
-                        FILE_ATTRIBUTE_SYSTEM)) == 0;
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
 bool IsFolder(DWORD attributes) {
@@ -36,24 +35,28 @@ bool IsOneName(std::wstring_view name) {
   for (wchar_t c : name) {
     if (c < 0x20) return false;
     switch (c) {
-      case L'\\': case L'/': case L':': case L'*': case L'?':
-      case L'"': case L'<': case L'>': case L'|':
-        return false;
-      default:
-        break;
+      case L'\\':
+      case L'/':
+      case L':':
+      case L'*':
+      case L'?':
+      case L'"':
+      case L'<':
+      case L'>':
+      case L'|': return false;
+      default: break;
     }
   }
   return true;
 }
 
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool EndsWithIgnoringCase(std::string_view name, std::string_view extension) {
   if (name.size() < extension.size()) return false;
   const std::string_view tail = name.substr(name.size() - extension.size());
   for (size_t i = 0; i < tail.size(); ++i) {
-    auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(tail[i]) != lower(extension[i])) return false;
+    if (AsciiLower(tail[i]) != AsciiLower(extension[i])) return false;
   }
   return true;
 }
@@ -147,8 +150,7 @@ bool WinFileSystem::Exists(const RelPath& path) {
   return LongPath(path, wide) && IsPresent(AttributesOf(wide));
 }
 
-bool WinFileSystem::Enumerate(const RelPath& folder, std::string_view extension,
-                              std::vector<std::string>& names) {
+bool WinFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
   names.clear();
   std::wstring wide;
   if (!LongPath(folder, wide)) return false;
@@ -158,8 +160,7 @@ bool WinFileSystem::Enumerate(const RelPath& folder, std::string_view extension,
   wide += L'*';
 
   WIN32_FIND_DATAW entry;
-  UniqueFind find(FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                   nullptr, 0));
+  UniqueFind find(FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
   if (find.get() == INVALID_HANDLE_VALUE) {
     find.release();
     const DWORD error = GetLastError();
@@ -208,8 +209,8 @@ bool WinFileSystem::Copy(const RelPath& from, const RelPath& to) {
   if (!IsPlainFile(AttributesOf(source))) return false;
   if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return false;
 
-  UniqueHandle input(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  UniqueHandle input(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (input.get() == INVALID_HANDLE_VALUE) {
     input.release();
     return false;
@@ -223,8 +224,7 @@ bool WinFileSystem::Copy(const RelPath& from, const RelPath& to) {
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = folder + L"\\~kolv2-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(++temporaryCount_) + L".tmp";
-    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
   }
   if (created == INVALID_HANDLE_VALUE) return false;
@@ -245,8 +245,7 @@ bool WinFileSystem::Copy(const RelPath& from, const RelPath& to) {
 bool WinFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
   std::wstring wide;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!LongPath(path, wide) ||
-      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+  if (!LongPath(path, wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
       !IsPlainFile(data.dwFileAttributes)) {
     return false;
   }

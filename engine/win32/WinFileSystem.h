@@ -18,8 +18,7 @@ class WinFileSystem final : public FileSystem {
 
   bool ExistsAsFile(const RelPath& path) override;
   bool Exists(const RelPath& path) override;
-  bool Enumerate(const RelPath& folder, std::string_view extension,
-                 std::vector<std::string>& names) override;
+  bool Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) override;
   bool Rename(const RelPath& from, const RelPath& to) override;
   bool Remove(const RelPath& path) override;
   bool Copy(const RelPath& from, const RelPath& to) override;

@@ -24,8 +24,8 @@ class WinProcessStarter final : public ProcessStarter {
     startup.wShowWindow = SW_SHOWMINIMIZED;
     PROCESS_INFORMATION process{};
     // No working folder: the game inherits ours, which is the game folder.
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       nullptr, &startup, &process)) {
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
     }
@@ -34,8 +34,6 @@ class WinProcessStarter final : public ProcessStarter {
 
 }  // namespace
 
-std::unique_ptr<ProcessStarter> MakeProcessStarter() {
-  return std::make_unique<WinProcessStarter>();
-}
+std::unique_ptr<ProcessStarter> MakeProcessStarter() { return std::make_unique<WinProcessStarter>(); }
 
 }  // namespace kolv2

@@ -14,12 +14,11 @@ namespace kolv2 {
 inline bool WideFromUtf8(std::string_view text, std::wstring& wide) {
   wide.clear();
   if (text.empty()) return true;
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                         static_cast<int>(text.size()), nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (length <= 0) return false;
   wide.resize(static_cast<size_t>(length));
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                      wide.data(), length);
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return true;
 }
 
@@ -27,13 +26,12 @@ inline bool WideFromUtf8(std::string_view text, std::wstring& wide) {
 inline bool Utf8FromWide(std::wstring_view wide, std::string& text) {
   text.clear();
   if (wide.empty()) return true;
-  const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
-                                         static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                         nullptr);
+  const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
   if (length <= 0) return false;
   text.resize(static_cast<size_t>(length));
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
-                      text.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                      nullptr, nullptr);
   return true;
 }
 
@@ -41,8 +39,7 @@ inline bool Utf8FromWide(std::wstring_view wide, std::string& text) {
 inline std::wstring WideText(std::string_view text) {
   std::wstring wide;
   if (text.empty()) return wide;
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (length <= 0) return wide;
   wide.resize(static_cast<size_t>(length));
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
@@ -52,12 +49,11 @@ inline std::wstring WideText(std::string_view text) {
 inline std::string Utf8Text(std::wstring_view wide) {
   std::string text;
   if (wide.empty()) return text;
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   if (length <= 0) return text;
   text.resize(static_cast<size_t>(length));
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-                      nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
   return text;
 }
 

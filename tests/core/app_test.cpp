@@ -67,7 +67,7 @@ TEST(Main, ReadsItsCommandLine) {
 TEST(Main, KeepsTheFirstCopiesOfTheIntro) {
   struct Case {
     std::vector<std::pair<const char*, const char*>> files;  // below main/video
-    std::vector<const char*> expected;                      // the video folder afterwards
+    std::vector<const char*> expected;                       // the video folder afterwards
     const char* orgMovie;                                    // ORGintro.RoQ's bytes, "" when missing
   };
   const Case cases[] = {
@@ -115,8 +115,9 @@ TEST(Developer, SwitchesToTheModWithActiveFoldersAndStartsWithoutAWindow) {
   EXPECT_EQ(app.dir.Read("main/video/intro.RoQ"), "game movie");
   EXPECT_TRUE(app.dir.Has("main/video/ORGintro.RoQ"));
   ASSERT_EQ(app.process.starts.size(), 1u);
-  EXPECT_EQ(app.process.starts[0].commandLine,
-            app.real->FullPath({"mohaa.exe"}) + " +set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1");
+  EXPECT_EQ(
+      app.process.starts[0].commandLine,
+      app.real->FullPath({"mohaa.exe"}) + " +set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1");
   EXPECT_THAT(app.windows.events, ElementsAre("load", "hide", "unload"));
   EXPECT_EQ(app.launcher.Module().ActiveGameStatus, kStatusAtStart);
 }

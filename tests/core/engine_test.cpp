@@ -64,10 +64,10 @@ TEST(Paks, AClashingNameStopsTheSequenceAtItsCheckpoint) {
     const char* staysPut;
   };
   const Clash clashes[] = {
-      {false, {"foo.pk3", "foo.hpa"}, "main/foo.pk3"},                          // parking foreign archives
+      {false, {"foo.pk3", "foo.hpa"}, "main/foo.pk3"},                                   // parking foreign archives
       {false, {"zzz_kolv2_pak1.hpa", "zzz_kolv2_pak1.pk3"}, "main/zzz_kolv2_pak1.hpa"},  // un-parking the mod's
       {true, {"zzz_kolv2_pak1.pk3", "zzz_kolv2_pak1.hpa"}, "main/zzz_kolv2_pak1.pk3"},   // parking the mod's
-      {true, {"mymap.hpa", "mymap.pk3"}, "main/mymap.hpa"},                      // un-parking foreign archives
+      {true, {"mymap.hpa", "mymap.pk3"}, "main/mymap.hpa"},                              // un-parking foreign archives
   };
   for (const Clash& clash : clashes) {
     Rig rig;
@@ -80,7 +80,7 @@ TEST(Paks, AClashingNameStopsTheSequenceAtItsCheckpoint) {
     SCOPED_TRACE(clash.staysPut);
     EXPECT_EQ(rig.Messages(), 1);
     EXPECT_TRUE(rig.dir.Has(clash.staysPut));
-    EXPECT_EQ("main/" + rig.dir.Read(clash.staysPut), clash.staysPut);  // nothing was overwritten
+    EXPECT_EQ("main/" + rig.dir.Read(clash.staysPut), clash.staysPut);            // nothing was overwritten
     EXPECT_EQ(rig.dir.Read("main/sound/music/mus_MainTheme.mp3"), "game theme");  // later steps never ran
     EXPECT_TRUE(rig.dir.Has("main/maps"));
     EXPECT_EQ(rig.module.ActiveGameStatus, kStatusAtStart);
@@ -100,8 +100,8 @@ TEST(AssetFolders, ModParksWithCapitalXAndStandardFindsEitherCase) {
                                           "Xubersound/", "Xui/"));
   EXPECT_EQ(rig.dir.Read("main/Xmaps/dm1.bsp"), "map");
   rig.folder.ActivateStandard();
-  EXPECT_THAT(rig.dir.List(), ElementsAre("global/", "maps/", "models/", "music/", "scripts/", "textures/",
-                                          "ubersound/", "ui/"));
+  EXPECT_THAT(rig.dir.List(),
+              ElementsAre("global/", "maps/", "models/", "music/", "scripts/", "textures/", "ubersound/", "ui/"));
   EXPECT_EQ(rig.Messages(), 0);
 }
 
@@ -134,10 +134,8 @@ TEST(Themes, InstallAndRestoreDependOnTheKeptCopy) {
     const char* afterRestore;
   };
   const Case cases[] = {
-      {false, true, true, "current", "current"},
-      {false, false, false, "", ""},
-      {true, true, true, "mod", "original"},
-      {true, false, true, "", "original"},
+      {false, true, true, "current", "current"}, {false, false, false, "", ""},
+      {true, true, true, "mod", "original"},     {true, false, true, "", "original"},
       {true, true, false, "mod", "original"},
   };
   for (const Case& c : cases) {
@@ -205,9 +203,8 @@ TEST(Intro, ModPlayInstallsTheModIntroOnceAndStandardPlayRestoresIt) {
   rig.folder.ActivateMod();
   EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "kolv movie, longer");
   EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "kolv sound");
-  EXPECT_THAT(rig.dir.List("main/video"),
-              ElementsAre("2015intro.RoX", "EAlogo.RoX", "KOLVintro.RoQ", "KOLVintro.mp3", "ORGintro.RoQ",
-                          "ORGintro.mp3", "intro.RoQ", "intro.mp3"));
+  EXPECT_THAT(rig.dir.List("main/video"), ElementsAre("2015intro.RoX", "EAlogo.RoX", "KOLVintro.RoQ", "KOLVintro.mp3",
+                                                      "ORGintro.RoQ", "ORGintro.mp3", "intro.RoQ", "intro.mp3"));
   EXPECT_THAT(rig.windows.events, ElementsAre("notice shown", "notice hidden", "launch mod"));
   ASSERT_EQ(rig.process.starts.size(), 1u);
   EXPECT_EQ(rig.process.starts[0].commandLine,
@@ -313,8 +310,8 @@ TEST(Restore, AnswersDecideWhatHappens) {
     bool restored;
     bool closes;
   };
-  for (const Case c : {Case{BoxAnswer::Yes, false, true}, Case{BoxAnswer::No, true, true},
-                       Case{BoxAnswer::Cancel, false, false}}) {
+  for (const Case c :
+       {Case{BoxAnswer::Yes, false, true}, Case{BoxAnswer::No, true, true}, Case{BoxAnswer::Cancel, false, false}}) {
     Rig rig;
     rig.dir.File("main/a.hpa");
     rig.dir.File("main/b.HPA");

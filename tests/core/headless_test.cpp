@@ -1,5 +1,7 @@
 // kolv2-headless as an admin scripts it: a game folder, a script on standard input, the lines
 // it prints, and a stub game that records how it was started.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,9 +9,6 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 
@@ -98,7 +97,8 @@ TEST(Headless, ModPlaySwitchesTheFolderAndStartsTheGame) {
   ASSERT_GE(run.out.size(), 6u);
   EXPECT_THAT(std::vector<std::string>(run.out.end() - 6, run.out.end()),
               ElementsAre("mci: stop TheSong", "mci: close TheSong wait", "destroy MODL", "mci: stop TheSong",
-                          "mci: close TheSong wait", "box ok information: Best practice is to use the [exit] option when you terminate the "
+                          "mci: close TheSong wait",
+                          "box ok information: Best practice is to use the [exit] option when you terminate the "
                           "launcher!"));
   EXPECT_THAT(dir.List(), ElementsAre("custom.hpa", "video/", "zzz_kolv2_pak1.pk3"));
   EXPECT_THAT(WaitForGameLog(dir, 1), ElementsAre("[+set][developer][0][+set][cl_playintro][1]"));

@@ -1,6 +1,8 @@
 // The POSIX game folder: letter case, names that stay one component, no replacing, safe
 // copies, and starting the game without a shell.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,9 +12,6 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "engine/posix/PosixFileSystem.h"
@@ -167,8 +166,9 @@ std::string WaitForFile(const GameDir& dir, const std::string& name) {
 
 TEST(ProcessStart, RunsTheGameWithoutAShellAndSplitsTheWindowsWay) {
   GameDir dir;
-  dir.File("Mohaa.exe",
-           "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > args.tmp; pwd >> args.tmp; mv args.tmp args.log\n");
+  dir.File(
+      "Mohaa.exe",
+      "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > args.tmp; pwd >> args.tmp; mv args.tmp args.log\n");
   chmod((dir.Root() + "/Mohaa.exe").c_str(), 0755);
   PosixFileSystem files(dir.Root());
   const std::string before = CurrentDirectory();
@@ -187,7 +187,9 @@ TEST(ProcessStart, RunsTheGameWithoutAShellAndSplitsTheWindowsWay) {
 TEST(ProcessStart, AProgramTheKernelRefusesGoesThroughWine) {
   GameDir dir;
   dir.File("game/mohaa.exe", "MZ not a Linux program");
-  dir.File("bin/wine", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > wine.tmp; echo >> wine.tmp; mv wine.tmp wine.log\n");
+  dir.File(
+      "bin/wine",
+      "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > wine.tmp; echo >> wine.tmp; mv wine.tmp wine.log\n");
   chmod((dir.Root() + "/bin/wine").c_str(), 0755);
   const std::string before = CurrentDirectory();
   const std::string path = getenv("PATH") ? getenv("PATH") : "";

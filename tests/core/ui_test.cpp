@@ -17,7 +17,8 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ui::ModlControl;
 
-const std::string kModOpen = "mci: open \"/opt/kolv2/main/sound/music/SS_KOLV_Mus00.mp3\" type MPEGVideo alias TheSong wait";
+const std::string kModOpen =
+    "mci: open \"/opt/kolv2/main/sound/music/SS_KOLV_Mus00.mp3\" type MPEGVideo alias TheSong wait";
 const std::string kGameOpen =
     "mci: open \"/opt/kolv2/main/sound/music/mus_MainThemeORIGINAL1.mp3\" type MPEGVideo alias TheSong wait";
 const std::string kPlay = "mci: play TheSong";
@@ -78,8 +79,8 @@ TEST(Hover, TheLeaveTestCountsTheEdgesAsInside) {
     bool lit;
   };
   const int w = 2055, h = 735;  // the Mod Play hotspot in twips
-  const Case cases[] = {{0, 0, true},   {w, h, true},      {w, 0, true},  {0, h, true}, {-1, 10, false},
-                        {10, -1, false}, {w + 1, 10, false}, {10, h + 1, false}};
+  const Case cases[] = {{0, 0, true},    {w, h, true},    {w, 0, true},       {0, h, true},
+                        {-1, 10, false}, {10, -1, false}, {w + 1, 10, false}, {10, h + 1, false}};
   for (const Case& c : cases) {
     Launcher app;
     app.Main().Label4_MouseMove(100, 100);  // takes the capture for Text1 and lights MP
@@ -237,14 +238,20 @@ TEST(ExitPath, YesClosesBothWindowsInOrderAndEndsWithoutAdvice) {
   app.toolkit.QueueAnswer(BoxAnswer::Yes);
   app.Lines();
   app.Main().Click();
-  EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose, "box yes-no-cancel none: " + [] {
-                                         std::string text = ExitPrompt(kStatusAtStart);
-                                         std::string escaped;
-                                         for (char ch : text)
-                                           if (ch == '\r') escaped += "\\n"; else if (ch != '\n') escaped += ch;
-                                         return escaped;
-                                       }(),
-                                       "hide INFO", "hide MODL", "destroy INFO", kStop, kClose, "destroy MODL"));
+  EXPECT_THAT(app.Lines(), ElementsAre(
+                               kStop, kClose,
+                               "box yes-no-cancel none: " +
+                                   [] {
+                                     std::string text = ExitPrompt(kStatusAtStart);
+                                     std::string escaped;
+                                     for (char ch : text)
+                                       if (ch == '\r')
+                                         escaped += "\\n";
+                                       else if (ch != '\n')
+                                         escaped += ch;
+                                     return escaped;
+                                   }(),
+                               "hide INFO", "hide MODL", "destroy INFO", kStop, kClose, "destroy MODL"));
   EXPECT_FALSE(app.windows.AnyWindowExists());
   app.windows.EndOfProgram();
   app.windows.EndOfProgram();  // once only

@@ -32,8 +32,8 @@ void Script::Line(int number, const std::string& raw) {
     ModlControl control;
   };
   static constexpr Hotspot kHotspots[] = {
-      {"mod", ModlControl::Label4},           {"standard", ModlControl::Label3}, {"exit", ModlControl::Label1},
-      {"info", ModlControl::Label2},          {"only-activate", ModlControl::Check1},
+      {"mod", ModlControl::Label4},  {"standard", ModlControl::Label3},      {"exit", ModlControl::Label1},
+      {"info", ModlControl::Label2}, {"only-activate", ModlControl::Check1},
   };
   for (const Hotspot& hotspot : kHotspots) {
     if (command == hotspot.command) {
@@ -67,10 +67,14 @@ void Script::Line(int number, const std::string& raw) {
   } else if (command == "info-close") {
     info.CloseBox();
   } else if (command == "answer" && (words >> extra)) {
-    if (extra == "yes") toolkit_.QueueAnswer(BoxAnswer::Yes);
-    else if (extra == "no") toolkit_.QueueAnswer(BoxAnswer::No);
-    else if (extra == "cancel") toolkit_.QueueAnswer(BoxAnswer::Cancel);
-    else errors_ << "line " << number << ": unknown answer: " << line << std::endl;
+    if (extra == "yes")
+      toolkit_.QueueAnswer(BoxAnswer::Yes);
+    else if (extra == "no")
+      toolkit_.QueueAnswer(BoxAnswer::No);
+    else if (extra == "cancel")
+      toolkit_.QueueAnswer(BoxAnswer::Cancel);
+    else
+      errors_ << "line " << number << ": unknown answer: " << line << std::endl;
   } else {
     errors_ << "line " << number << ": unknown input: " << line << std::endl;
   }
