@@ -1,17 +1,8 @@
 #include "Launcher.h"
 
+#include "engine/AsciiCase.h"
+
 namespace kolv2 {
-namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-}  // namespace
-
 std::string TrimBlanks(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -37,7 +28,7 @@ void Launcher::Main(const std::string& currentDirectory, const std::string& comm
   const std::string trimmed = TrimBlanks(commandLine);
   module_.GameArguments = trimmed;
   module_.CommandLineGiven = !trimmed.empty();
-  module_.DeveloperMode = Lower(trimmed) == kDeveloperSwitch;
+  module_.DeveloperMode = LowerAscii(trimmed) == kDeveloperSwitch;
 
   windows_.LoadMainWindow();
   folder_.KeepIntroCopies();

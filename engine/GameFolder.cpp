@@ -1,18 +1,11 @@
 #include "GameFolder.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 
 namespace kolv2 {
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 // The name without its last four characters: "MyMap.PK3" gives "MyMap".
 std::string Base(std::string_view name) { return std::string(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0)); }

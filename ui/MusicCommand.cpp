@@ -1,5 +1,7 @@
 #include "MusicCommand.h"
 
+#include "engine/AsciiCase.h"
+
 #include <vector>
 
 namespace kolv2::ui {
@@ -36,30 +38,24 @@ std::vector<std::string> Words(std::string_view command) {
   return words;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 }  // namespace
 
 int MusicCommandPlayer::Send(std::string_view command) {
   const std::vector<std::string> words = Words(command);
   if (words.size() < 2) return kUnknownCommand;
-  const std::string verb = Lower(words[0]);
+  const std::string verb = LowerAscii(words[0]);
   if (verb == "open") {
     // open <path> type <device> alias <name> [wait]
     std::string alias;
     for (size_t i = 2; i + 1 < words.size(); ++i)
-      if (Lower(words[i]) == "alias") alias = Lower(words[i + 1]);
+      if (LowerAscii(words[i]) == "alias") alias = LowerAscii(words[i + 1]);
     if (alias.empty()) return kUnknownCommand;
     if (!alias_.empty()) return kAliasInUse;
     if (!sink_.OpenFile(words[1])) return kCannotOpen;
     alias_ = alias;
     return 0;
   }
-  if (alias_.empty() || Lower(words[1]) != alias_) return kAliasNotOpen;
+  if (alias_.empty() || LowerAscii(words[1]) != alias_) return kAliasNotOpen;
   if (verb == "play") {
     sink_.Play();
   } else if (verb == "stop") {

@@ -1,5 +1,7 @@
 #include "PosixFileSystem.h"
 
+#include "engine/AsciiCase.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,13 +14,6 @@
 namespace kolv2 {
 namespace {
 
-std::string Lower(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 // A name that stays one component in this folder.
 bool ValidName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -26,7 +21,7 @@ bool ValidName(const std::string& name) {
 }
 
 bool EndsWithIgnoringCase(const std::string& name, std::string_view extension) {
-  return name.size() >= extension.size() && Lower(name.substr(name.size() - extension.size())) == Lower(extension);
+  return name.size() >= extension.size() && LowerAscii(name.substr(name.size() - extension.size())) == LowerAscii(extension);
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -157,7 +152,7 @@ std::optional<std::string> PosixFileSystem::Find(int dirFd, const std::string& n
   if (errno != ENOENT) return std::nullopt;
   const Listing* listing = GetListing(dirFd);
   if (listing == nullptr) return std::nullopt;
-  const auto match = listing->byLowerName.find(Lower(name));
+  const auto match = listing->byLowerName.find(LowerAscii(name));
   if (match != listing->byLowerName.end()) {
     for (const std::string& candidate : match->second)
       if (fstatat(dirFd, candidate.c_str(), info, 0) == 0) return candidate;
@@ -198,7 +193,7 @@ PosixFileSystem::Listing* PosixFileSystem::GetListing(int dirFd) {
     if (name == "." || name == "..") continue;
     listing.indexByName[name] = listing.entries.size();
     listing.entries.push_back(Entry{name, entry->d_type, false});
-    listing.byLowerName[Lower(name)].push_back(name);
+    listing.byLowerName[LowerAscii(name)].push_back(name);
   }
   closedir(dir);
   return &listing;
@@ -221,19 +216,19 @@ void PosixFileSystem::NoteChange(int dirFd, bool wasCurrent, const std::string* 
       listing.entries[index->second].removed = true;
       listing.indexByName.erase(index);
     }
-    auto& variants = listing.byLowerName[Lower(*removed)];
+    auto& variants = listing.byLowerName[LowerAscii(*removed)];
     variants.erase(std::remove(variants.begin(), variants.end(), *removed), variants.end());
   }
   if (added != nullptr) {
     listing.indexByName[*added] = listing.entries.size();
     listing.entries.push_back(Entry{*added, addedType, false});
-    listing.byLowerName[Lower(*added)].push_back(*added);
+    listing.byLowerName[LowerAscii(*added)].push_back(*added);
   }
   listing.modified = info.st_mtim;
 }
 
 bool PosixFileSystem::HasCaseVariant(const Listing& listing, const std::string& name, const std::string& except) {
-  const auto match = listing.byLowerName.find(Lower(name));
+  const auto match = listing.byLowerName.find(LowerAscii(name));
   if (match == listing.byLowerName.end()) return false;
   for (const std::string& variant : match->second)
     if (variant != except) return true;
@@ -284,7 +279,7 @@ bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
   if (toListing == nullptr) return false;  // cannot tell whether the name is taken: refuse
   const bool fromCurrent = sameFolder || ListingCurrent(fromDir);
   const std::string target = to.Leaf();
-  const std::string sameLetters = Lower(from.Leaf()) == Lower(target) ? from.Leaf() : std::string();
+  const std::string sameLetters = LowerAscii(from.Leaf()) == LowerAscii(target) ? from.Leaf() : std::string();
   if (HasCaseVariant(*toListing, target, sameFolder ? sameLetters : std::string())) return false;
 
   // The kind of thing moved, from the listing while it is still current.
