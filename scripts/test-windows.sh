@@ -34,5 +34,4 @@ done
 export DISPLAY=":$(head -n1 "$display_file")"
 rm -f "$display_file"
 
-cd build/mingw
-timeout 1200 ctest --output-on-failure --no-tests=error --timeout 300 "$@"
+timeout 1200 ctest --preset mingw "$@"

@@ -1,0 +1,394 @@
+// The Win32 back end against the real window system (under Wine in CI): its resources, the
+// frames and controls it makes for the window models, and how it feeds input to the models and
+// mirrors their mouse capture.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <windowsx.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Pictures.h"
+#include "Resource.h"
+#include "Win32Toolkit.h"
+#include "engine/Platform.h"
+#include "ui/Windows.h"
+
+namespace kolv2::ui::win32 {
+namespace {
+
+void Pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+RECT ClientRectOf(HWND hwnd) {
+  RECT rect{};
+  GetClientRect(hwnd, &rect);
+  return rect;
+}
+
+// The rectangle of a child window in its parent's client coordinates.
+RECT ChildRect(HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA entry;
+  HANDLE found = FindFirstFileA((path + "\\*").c_str(), &entry);
+  if (found != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(found, &entry));
+    FindClose(found);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+class RecordingStarter : public ProcessStarter {
+ public:
+  void Start(const GameStart& start) override { starts.push_back(start); }
+  std::vector<GameStart> starts;
+};
+
+TEST(Win32Resources, PicturesDecodeAtTheirOwnSize) {
+  GdiPlusSession session;
+  ASSERT_TRUE(session.Started());
+  struct Case {
+    int id;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {IDR_MODL_JPG, 425, 280}, {IDR_INFO_JPG, 500, 600}, {IDR_EX_PNG, 35, 21},   {IDR_INF_PNG, 36, 19},
+      {IDR_MP_PNG, 80, 21},     {IDR_SP_PNG, 127, 23},    {IDR_ACT_PNG, 261, 22},
+  };
+  for (const Case& c : cases) {
+    const Picture picture(GetModuleHandleA(nullptr), c.id);
+    ASSERT_FALSE(picture.Empty()) << "resource " << c.id;
+    EXPECT_EQ(picture.Width(), c.width) << "resource " << c.id;
+    EXPECT_EQ(picture.Height(), c.height) << "resource " << c.id;
+  }
+  EXPECT_TRUE(Picture(GetModuleHandleA(nullptr), 999).Empty());
+}
+
+TEST(Win32Resources, HandCursorAndWindowIcon) {
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  auto* cursor = static_cast<HCURSOR>(LoadImageA(instance, MAKEINTRESOURCEA(IDC_HAND_POINTER), IMAGE_CURSOR, 0, 0, 0));
+  ASSERT_NE(cursor, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(cursor, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 12u);
+  EXPECT_EQ(info.yHotspot, 1u);
+  BITMAP mask{};
+  GetObjectA(info.hbmMask, sizeof mask, &mask);
+  EXPECT_EQ(mask.bmWidth, 32);
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DestroyCursor(cursor);
+
+  // The icon group offers a 48 x 48 image.
+  HRSRC group = FindResourceA(instance, MAKEINTRESOURCEA(IDI_KOLV2), MAKEINTRESOURCEA(14));
+  ASSERT_NE(group, nullptr);
+  const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(instance, group)));
+  const int count = directory[4] | (directory[5] << 8);
+  bool has48 = false;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = directory + 6 + 14 * i;  // width, height, ...
+    has48 = has48 || (entry[0] == 48 && entry[1] == 48);
+  }
+  EXPECT_TRUE(has48);
+}
+
+// A launcher started in a fresh game folder, its windows on the screen.
+class LauncherWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    static int serial = 0;
+    folder_ = std::string(temp) + "kolv2-win32-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(++serial);
+    if (folder_.back() == '\\') folder_.pop_back();
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    std::ofstream(folder_ + "\\mohaa.exe") << "game";
+
+    files_ = MakeGameFileSystem(folder_);
+    toolkit_ = std::make_unique<Win32Toolkit>(GetModuleHandleA(nullptr));
+    windows_ = std::make_unique<Windows>(*toolkit_, *files_, starter_, folder_, '\\');
+    toolkit_->Attach(*windows_);
+    windows_->Main(folder_, "");
+    Pump();
+    main_ = FindWindowA(nullptr, std::string(kModlCaption).c_str());
+    ASSERT_NE(main_, nullptr);
+    checkBox_ = FindWindowExA(main_, nullptr, "Button", nullptr);
+    ASSERT_NE(checkBox_, nullptr);
+    // The real cursor rests over an empty spot of the window: while a hotspot is lit the back
+    // end watches the cursor, and one elsewhere would count as the pointer leaving.
+    POINT rest{300, 60};
+    ClientToScreen(main_, &rest);
+    SetCursorPos(rest.x, rest.y);
+    for (int i = 0; i < 10; ++i) {
+      Sleep(10);
+      Pump();
+    }
+  }
+
+  void TearDown() override {
+    // Closed through the model, as its close box would; the end-of-program message is not
+    // wanted here.
+    if (windows_->MainWindow().Exists()) windows_->MainWindow().CloseBox();
+    Pump();
+    windows_.reset();
+    toolkit_.reset();
+    RemoveTree(folder_);
+  }
+
+  const Modl& Model() { return windows_->MainWindow(); }
+
+  // A pointer move reported to the main window at a client position.
+  void MoveTo(int x, int y) { SendMessageA(main_, WM_MOUSEMOVE, 0, At(x, y)); }
+  bool Shown(ModlControl id) { return Model().Get(id).visible; }
+
+  std::string folder_;
+  std::unique_ptr<FileSystem> files_;
+  RecordingStarter starter_;
+  std::unique_ptr<Win32Toolkit> toolkit_;
+  std::unique_ptr<Windows> windows_;
+  HWND main_ = nullptr;
+  HWND checkBox_ = nullptr;
+};
+
+TEST_F(LauncherWindows, MainWindowHasItsFixedFrameAndCheckBox) {
+  EXPECT_TRUE(IsWindowVisible(main_));
+  const RECT client = ClientRectOf(main_);
+  EXPECT_EQ(client.right, 426);
+  EXPECT_EQ(client.bottom, 281);
+  const auto style = static_cast<DWORD>(GetWindowLongA(main_, GWL_STYLE));
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_NE(GetClassLongPtrA(main_, GCLP_HICON), 0u);
+
+  const RECT box = ChildRect(checkBox_);
+  EXPECT_EQ(box.left, 138);
+  EXPECT_EQ(box.top, 241);
+  EXPECT_EQ(box.right - box.left, 15);
+  EXPECT_EQ(box.bottom - box.top, 16);
+  EXPECT_EQ(GetWindowLongA(checkBox_, GWL_STYLE) & BS_TYPEMASK, BS_CHECKBOX);
+  EXPECT_EQ(GetFocus(), checkBox_);
+}
+
+TEST_F(LauncherWindows, InfoWindowOpensWithItsFrameAndVersionLine) {
+  windows_->InfoWindow().Show();
+  Pump();
+  const HWND info = FindWindowA(nullptr, std::string(kInfoCaption).c_str());
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(IsWindowVisible(info));
+  const RECT client = ClientRectOf(info);
+  EXPECT_EQ(client.right, 499);
+  EXPECT_EQ(client.bottom, 597);
+  const auto style = static_cast<DWORD>(GetWindowLongA(info, GWL_STYLE));
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  // The version comes from the executable's own version information (2.0.0.1).
+  EXPECT_EQ(windows_->InfoWindow().Get(InfoControl::KOLVver).text, "Launcher ver 2.0.1");
+
+  // Its close box destroys it alone.
+  SendMessageA(info, WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_FALSE(IsWindow(info));
+  EXPECT_FALSE(windows_->InfoWindow().Exists());
+  EXPECT_TRUE(IsWindowVisible(main_));
+}
+
+// Counts the capture changes that reach the main window.
+HWND gWatched = nullptr;
+int gCaptureChanges = 0;
+LRESULT CALLBACK CountCaptureChanges(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->hwnd == gWatched && sent->message == WM_CAPTURECHANGED) {
+    ++gCaptureChanges;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(LauncherWindows, LitHotspotHoldsTheRealCaptureWithoutFlicker) {
+  gWatched = main_;
+  gCaptureChanges = 0;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, &CountCaptureChanges, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+
+  MoveTo(108, 144);  // Mod Play
+  EXPECT_TRUE(Shown(ModlControl::MP));
+  EXPECT_EQ(GetCapture(), main_);
+  // Every further move ends and retakes the model's capture in one go; the window system must
+  // see none of it, or its release would report a move and start the dance again.
+  MoveTo(110, 146);
+  MoveTo(296, 144);  // straight onto Standard Play
+  Pump();
+  EXPECT_FALSE(Shown(ModlControl::MP));
+  EXPECT_TRUE(Shown(ModlControl::SP));
+  EXPECT_EQ(GetCapture(), main_);
+  EXPECT_EQ(gCaptureChanges, 0);
+
+  // A move outside the window, delivered through the capture, puts the light out.
+  MoveTo(-40, 300);
+  Pump();
+  EXPECT_FALSE(Shown(ModlControl::SP));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(gCaptureChanges, 1);
+  UnhookWindowsHookEx(hook);
+}
+
+TEST_F(LauncherWindows, CheckBoxTogglesOnlyThroughTheModel) {
+  // The box's own pointer moves arrive in main-window coordinates.
+  SendMessageA(checkBox_, WM_MOUSEMOVE, 0, At(5, 5));
+  EXPECT_TRUE(Shown(ModlControl::AcT));
+  EXPECT_EQ(GetCapture(), main_);
+
+  SendMessageA(checkBox_, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+  SendMessageA(checkBox_, WM_LBUTTONUP, 0, At(5, 5));
+  Pump();
+  EXPECT_EQ(Model().CheckValue(), 1);
+  EXPECT_EQ(SendMessageA(checkBox_, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // A button press alone clicks nothing.
+  SendMessageA(main_, WM_LBUTTONDOWN, MK_LBUTTON, At(145, 248));
+  Pump();
+  EXPECT_EQ(Model().CheckValue(), 1);
+  SendMessageA(main_, WM_LBUTTONUP, 0, At(145, 248));
+  Pump();
+  EXPECT_EQ(Model().CheckValue(), 0);
+  EXPECT_EQ(SendMessageA(checkBox_, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  // The space bar on the focused box.
+  SendMessageA(checkBox_, WM_KEYDOWN, VK_SPACE, 0x00390001);
+  SendMessageA(checkBox_, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001u));
+  Pump();
+  EXPECT_EQ(Model().CheckValue(), 1);
+  EXPECT_EQ(SendMessageA(checkBox_, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+// The cursor a window asks for at the real pointer's position: the hand has its hot spot at
+// (12, 1), the arrow does not.
+POINT CursorHotSpotOver(HWND hwnd, int x, int y) {
+  POINT screen{x, y};
+  ClientToScreen(hwnd, &screen);
+  SetCursorPos(screen.x, screen.y);
+  Pump();
+  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  ICONINFO info{};
+  POINT hotSpot{-1, -1};
+  if (GetIconInfo(GetCursor(), &info)) {
+    hotSpot = POINT{static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  }
+  return hotSpot;
+}
+
+TEST_F(LauncherWindows, HandCursorOverHotspotsOnly) {
+  struct Case {
+    int x;
+    int y;
+    bool hand;
+  };
+  const Case cases[] = {
+      {108, 144, true},  // Mod Play
+      {24, 48, true},    // Info
+      {300, 248, true},  // the only-activate sentence
+      {300, 60, false},  // the picture between the hotspots
+      {10, 270, false},
+  };
+  for (const Case& c : cases) {
+    const POINT hotSpot = CursorHotSpotOver(main_, c.x, c.y);
+    const bool hand = hotSpot.x == 12 && hotSpot.y == 1;
+    EXPECT_EQ(hand, c.hand) << "at " << c.x << ", " << c.y;
+  }
+}
+
+// Pixels of the status labels' light grey in a client rectangle, read from the screen.
+int GreyPixels(HWND hwnd, RECT area) {
+  const HDC dc = GetDC(hwnd);
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const COLORREF pixel = GetPixel(dc, x, y);
+      const auto light = [](int value) { return value >= 180 && value <= 204; };
+      if (light(GetRValue(pixel)) && light(GetGValue(pixel)) && light(GetBValue(pixel))) ++count;
+    }
+  }
+  ReleaseDC(hwnd, dc);
+  return count;
+}
+
+TEST_F(LauncherWindows, IntroNoticeIsPaintedBeforeTheCallerGoesOn) {
+  const RECT notice{112, 200, 112 + 209, 200 + 17};
+  const int before = GreyPixels(main_, notice);
+  // No message is dispatched between the call and the reading: the paint happens inside it.
+  windows_->ShowIntroNotice(true);
+  EXPECT_GE(GreyPixels(main_, notice), before + 40);
+  windows_->ShowIntroNotice(false);
+  EXPECT_LE(GreyPixels(main_, notice), before + 5);
+}
+
+TEST_F(LauncherWindows, MainCloseBoxDestroysBothWindows) {
+  windows_->InfoWindow().Show();
+  Pump();
+  const HWND info = FindWindowA(nullptr, std::string(kInfoCaption).c_str());
+  ASSERT_NE(info, nullptr);
+  SendMessageA(main_, WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_FALSE(IsWindow(main_));
+  EXPECT_FALSE(IsWindow(info));
+  EXPECT_FALSE(windows_->AnyWindowExists());
+  EXPECT_TRUE(starter_.starts.empty());
+}
+
+TEST(Win32Music, LogRecordsEachCommandAndItsResult) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string log = std::string(temp) + "kolv2-mci-" + std::to_string(GetCurrentProcessId()) + ".log";
+  DeleteFileA(log.c_str());
+  SetEnvironmentVariableA("KOLV2_MCI_LOG", log.c_str());
+  int result = 0;
+  {
+    Win32Toolkit toolkit(GetModuleHandleA(nullptr));
+    SetEnvironmentVariableA("KOLV2_MCI_LOG", nullptr);
+    result = toolkit.SendMusicCommand("stop NoSuchSong");
+  }
+  EXPECT_NE(result, 0);
+  std::string line;
+  {
+    std::ifstream in(log);
+    ASSERT_TRUE(std::getline(in, line));
+  }
+  EXPECT_EQ(line, "stop NoSuchSong\t" + std::to_string(result));
+  DeleteFileA(log.c_str());
+}
+
+}  // namespace
+}  // namespace kolv2::ui::win32
