@@ -97,14 +97,14 @@ void PosixFileSystem::CloseFolders() {
   folders_.clear();
 }
 
-int PosixFileSystem::Folder(const RelPath& path) {
+int PosixFileSystem::Folder(const RelPath& path, size_t count) {
   if (rootFd_ < 0) {
     errno = EBADF;
     return -1;
   }
-  if (path.parts.empty()) return rootFd_;
+  if (count == 0) return rootFd_;
   std::string key;
-  for (const std::string& part : path.parts) key += part + '/';
+  for (size_t i = 0; i < count; ++i) (key += path.parts[i]) += '/';
 
   // A kept folder is used while its resolved path still leads to it: one stat instead of
   // opening every component again.
@@ -120,7 +120,8 @@ int PosixFileSystem::Folder(const RelPath& path) {
 
   int current = rootFd_;
   std::string resolved;
-  for (const std::string& part : path.parts) {
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& part = path.parts[i];
     struct stat info {};
     const std::optional<std::string> found = Find(current, part, &info);
     const int next = found ? openat(current, found->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
@@ -154,8 +155,10 @@ std::optional<std::string> PosixFileSystem::Find(int dirFd, const std::string& n
   if (listing == nullptr) return std::nullopt;
   const auto match = listing->byLowerName.find(LowerAscii(name));
   if (match != listing->byLowerName.end()) {
-    for (const std::string& candidate : match->second)
+    for (const size_t index : match->second) {
+      const std::string& candidate = listing->entries[index].name;
       if (fstatat(dirFd, candidate.c_str(), info, 0) == 0) return candidate;
+    }
   }
   errno = ENOENT;
   return std::nullopt;
@@ -191,16 +194,54 @@ PosixFileSystem::Listing* PosixFileSystem::GetListing(int dirFd) {
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    listing.indexByName[name] = listing.entries.size();
-    listing.entries.push_back(Entry{name, entry->d_type, false});
-    listing.byLowerName[LowerAscii(name)].push_back(name);
+    listing.Add(name, LowerAscii(name), entry->d_type);
   }
   closedir(dir);
   return &listing;
 }
 
-void PosixFileSystem::NoteChange(int dirFd, bool wasCurrent, const std::string* removed, const std::string* added,
-                                 unsigned char addedType) {
+const PosixFileSystem::Entry* PosixFileSystem::Listing::Exact(const std::string& name,
+                                                             const std::string& lower) const {
+  const auto match = byLowerName.find(lower);
+  if (match == byLowerName.end()) return nullptr;
+  for (const size_t index : match->second)
+    if (entries[index].name == name) return &entries[index];
+  return nullptr;
+}
+
+void PosixFileSystem::Listing::Add(const std::string& name, const std::string& lower, unsigned char type) {
+  byLowerName[lower].push_back(entries.size());
+  entries.push_back(Entry{name, type, false});
+}
+
+void PosixFileSystem::Listing::Drop(const std::string& name, const std::string& lower) {
+  const auto match = byLowerName.find(lower);
+  if (match == byLowerName.end()) return;
+  std::vector<size_t>& indices = match->second;
+  for (auto index = indices.begin(); index != indices.end(); ++index) {
+    if (entries[*index].name == name) {
+      entries[*index].removed = true;
+      ++removedCount;
+      indices.erase(index);
+      break;
+    }
+  }
+  if (indices.empty()) byLowerName.erase(match);
+  if (removedCount > 1024 && removedCount * 2 > entries.size()) Compact();
+}
+
+void PosixFileSystem::Listing::Compact() {
+  std::vector<Entry> living;
+  living.reserve(entries.size() - removedCount);
+  for (Entry& entry : entries)
+    if (!entry.removed) living.push_back(std::move(entry));
+  entries = std::move(living);
+  removedCount = 0;
+  byLowerName.clear();
+  for (size_t i = 0; i < entries.size(); ++i) byLowerName[LowerAscii(entries[i].name)].push_back(i);
+}
+
+void PosixFileSystem::NoteChange(int dirFd, bool wasCurrent, const Change& change) {
   struct stat info {};
   if (fstat(dirFd, &info) != 0) return;
   const auto it = listingsByFolder_.find({info.st_dev, info.st_ino});
@@ -210,41 +251,29 @@ void PosixFileSystem::NoteChange(int dirFd, bool wasCurrent, const std::string* 
     return;
   }
   Listing& listing = it->second;
-  if (removed != nullptr) {
-    const auto index = listing.indexByName.find(*removed);
-    if (index != listing.indexByName.end()) {
-      listing.entries[index->second].removed = true;
-      listing.indexByName.erase(index);
-    }
-    auto& variants = listing.byLowerName[LowerAscii(*removed)];
-    variants.erase(std::remove(variants.begin(), variants.end(), *removed), variants.end());
-  }
-  if (added != nullptr) {
-    listing.indexByName[*added] = listing.entries.size();
-    listing.entries.push_back(Entry{*added, addedType, false});
-    listing.byLowerName[LowerAscii(*added)].push_back(*added);
-  }
+  if (change.removed != nullptr) listing.Drop(*change.removed, *change.removedLower);
+  if (change.added != nullptr) listing.Add(*change.added, *change.addedLower, change.addedType);
   listing.modified = info.st_mtim;
 }
 
-bool PosixFileSystem::HasCaseVariant(const Listing& listing, const std::string& name, const std::string& except) {
-  const auto match = listing.byLowerName.find(LowerAscii(name));
+bool PosixFileSystem::HasCaseVariant(const Listing& listing, const std::string& lower, const std::string& except) {
+  const auto match = listing.byLowerName.find(lower);
   if (match == listing.byLowerName.end()) return false;
-  for (const std::string& variant : match->second)
-    if (variant != except) return true;
+  for (const size_t index : match->second)
+    if (listing.entries[index].name != except) return true;
   return false;
 }
 
 bool PosixFileSystem::ExistsAsFile(const RelPath& path) {
   if (path.parts.empty()) return false;
-  const int dir = Folder(path.Parent());
+  const int dir = ParentFolder(path);
   struct stat info {};
   return dir >= 0 && Find(dir, path.Leaf(), &info) && S_ISREG(info.st_mode);
 }
 
 bool PosixFileSystem::Exists(const RelPath& path) {
   if (path.parts.empty()) return rootFd_ >= 0;
-  const int dir = Folder(path.Parent());
+  const int dir = ParentFolder(path);
   struct stat info {};
   return dir >= 0 && Find(dir, path.Leaf(), &info) && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
 }
@@ -269,75 +298,81 @@ bool PosixFileSystem::Enumerate(const RelPath& folder, std::string_view extensio
 
 bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
   if (from.parts.empty() || to.parts.empty() || !ValidName(from.Leaf()) || !ValidName(to.Leaf())) return false;
-  const RelPath fromFolder = from.Parent();
-  const RelPath toFolder = to.Parent();
-  const bool sameFolder = fromFolder.parts == toFolder.parts;
-  const int fromDir = Folder(fromFolder);
-  const int toDir = sameFolder ? fromDir : Folder(toFolder);
+  const bool sameFolder = std::equal(from.parts.begin(), from.parts.end() - 1, to.parts.begin(), to.parts.end() - 1);
+  const int fromDir = ParentFolder(from);
+  const int toDir = sameFolder ? fromDir : ParentFolder(to);
   if (fromDir < 0 || toDir < 0) return false;
   Listing* toListing = GetListing(toDir);
   if (toListing == nullptr) return false;  // cannot tell whether the name is taken: refuse
   const bool fromCurrent = sameFolder || ListingCurrent(fromDir);
-  const std::string target = to.Leaf();
-  const std::string sameLetters = LowerAscii(from.Leaf()) == LowerAscii(target) ? from.Leaf() : std::string();
-  if (HasCaseVariant(*toListing, target, sameFolder ? sameLetters : std::string())) return false;
+  const std::string& target = to.parts.back();
+  const std::string targetLower = LowerAscii(target);
+  std::string fromName = from.parts.back();
+  std::string fromLower = LowerAscii(fromName);
+  // Only the source itself may share the target's letters (a change of case).
+  if (HasCaseVariant(*toListing, targetLower, sameFolder && fromLower == targetLower ? fromName : std::string()))
+    return false;
 
   // The kind of thing moved, from the listing while it is still current.
   const Listing* fromListing = sameFolder ? toListing : (fromCurrent ? GetListing(fromDir) : nullptr);
-  const auto typeOf = [&](const std::string& name) -> unsigned char {
-    if (fromListing == nullptr) return DT_UNKNOWN;
-    const auto index = fromListing->indexByName.find(name);
-    return index == fromListing->indexByName.end() ? static_cast<unsigned char>(DT_UNKNOWN)
-                                                   : fromListing->entries[index->second].type;
+  const auto typeOf = [&]() -> unsigned char {
+    const Entry* entry = fromListing != nullptr ? fromListing->Exact(fromName, fromLower) : nullptr;
+    return entry != nullptr ? entry->type : static_cast<unsigned char>(DT_UNKNOWN);
   };
 
   // The name as given is tried first; only a miss costs a lookup without regard to case.
-  std::string fromName = from.Leaf();
-  unsigned char type = typeOf(fromName);
+  unsigned char type = typeOf();
   if (!RenameNoReplace(fromDir, fromName.c_str(), toDir, target.c_str())) {
     if (errno != ENOENT) return false;
     struct stat info {};
     const std::optional<std::string> found = Find(fromDir, fromName, &info);
     if (!found || *found == fromName) return false;
     fromName = *found;
-    type = typeOf(fromName);
+    type = typeOf();
     if (!RenameNoReplace(fromDir, fromName.c_str(), toDir, target.c_str())) return false;
   }
+  Change change{&fromName, &fromLower, nullptr, nullptr, 0};
   if (sameFolder) {
-    NoteChange(fromDir, fromCurrent, &fromName, &target, type);
+    change.added = &target;
+    change.addedLower = &targetLower;
+    change.addedType = type;
+    NoteChange(fromDir, fromCurrent, change);
   } else {
-    NoteChange(fromDir, fromCurrent, &fromName, nullptr, 0);
-    NoteChange(toDir, true, nullptr, &target, type);
+    NoteChange(fromDir, fromCurrent, change);
+    NoteChange(toDir, true, Change{nullptr, nullptr, &target, &targetLower, type});
   }
   return true;
 }
 
 bool PosixFileSystem::Remove(const RelPath& path) {
   if (path.parts.empty()) return false;
-  const int dir = Folder(path.Parent());
+  const int dir = ParentFolder(path);
   struct stat info {};
   if (dir < 0) return false;
   const std::optional<std::string> name = Find(dir, path.Leaf(), &info);
   if (!name || !S_ISREG(info.st_mode)) return false;
   const bool current = ListingCurrent(dir);
   if (unlinkat(dir, name->c_str(), 0) != 0) return false;
-  NoteChange(dir, current, &*name, nullptr, 0);
+  const std::string lower = LowerAscii(*name);
+  NoteChange(dir, current, Change{&*name, &lower, nullptr, nullptr, 0});
   return true;
 }
 
 bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
   if (from.parts.empty() || to.parts.empty() || !ValidName(to.Leaf())) return false;
-  const int fromDir = Folder(from.Parent());
+  const int fromDir = ParentFolder(from);
   if (fromDir < 0) return false;
   struct stat info {};
   const std::optional<std::string> fromName = Find(fromDir, from.Leaf(), &info);
   if (!fromName || !S_ISREG(info.st_mode)) return false;
   Fd source(openat(fromDir, fromName->c_str(), O_RDONLY | O_CLOEXEC));
-  const int toDir = Folder(to.Parent());
+  const int toDir = ParentFolder(to);
   if (!source.ok() || toDir < 0) return false;
   const Listing* toListing = GetListing(toDir);
-  const std::string target = to.Leaf();
-  if (toListing == nullptr || HasCaseVariant(*toListing, target, std::string())) return false;
+  const std::string& target = to.parts.back();
+  const std::string targetLower = LowerAscii(target);
+  if (toListing == nullptr || HasCaseVariant(*toListing, targetLower, std::string())) return false;
+  const Change added{nullptr, nullptr, &target, &targetLower, DT_REG};
   const mode_t mode = info.st_mode & 0777;
 
   // An unnamed file becomes visible only when it is linked, complete, under its name: a
@@ -348,7 +383,7 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
     const std::string procPath = "/proc/self/fd/" + std::to_string(unnamed.get());
     bool linked = linkat(AT_FDCWD, procPath.c_str(), toDir, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
     if (!linked && errno != EEXIST) linked = linkat(unnamed.get(), "", toDir, target.c_str(), AT_EMPTY_PATH) == 0;
-    if (linked) NoteChange(toDir, true, nullptr, &target, DT_REG);
+    if (linked) NoteChange(toDir, true, added);
     return linked;
   }
 
@@ -370,7 +405,7 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
       unlinkat(toDir, temporary.c_str(), 0);
       return false;
     }
-    NoteChange(toDir, true, nullptr, &target, DT_REG);
+    NoteChange(toDir, true, added);
     return true;
   }
   return false;
@@ -378,7 +413,7 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
 
 bool PosixFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
   if (path.parts.empty()) return false;
-  const int dir = Folder(path.Parent());
+  const int dir = ParentFolder(path);
   struct stat info {};
   if (dir < 0 || !Find(dir, path.Leaf(), &info) || !S_ISREG(info.st_mode)) return false;
   bytes = static_cast<std::uint64_t>(info.st_size);

@@ -46,8 +46,17 @@ class PosixFileSystem : public FileSystem {
     bool valid = false;
     timespec modified{};
     std::vector<Entry> entries;  // in listing order; removed ones stay as tombstones
-    std::unordered_map<std::string, size_t> indexByName;
-    std::unordered_map<std::string, std::vector<std::string>> byLowerName;
+    // Lower-cased name to the entries that carry it, in any letter case.
+    std::unordered_map<std::string, std::vector<size_t>> byLowerName;
+    size_t removedCount = 0;
+
+    // The entry of exactly this name; nullptr when there is none.
+    const Entry* Exact(const std::string& name, const std::string& lower) const;
+    void Add(const std::string& name, const std::string& lower, unsigned char type);
+    void Drop(const std::string& name, const std::string& lower);
+    // Drops the tombstones once they outnumber the living entries, so a launcher that
+    // switches a large folder many times keeps its memory flat.
+    void Compact();
   };
   using FolderKey = std::pair<dev_t, ino_t>;
   // A folder below the root, kept open while it still sits under its resolved path.
@@ -58,19 +67,27 @@ class PosixFileSystem : public FileSystem {
     ino_t ino = 0;
   };
 
-  // The descriptor of the folder at `path` (every name resolved), owned by this object;
-  // -1 when it cannot be opened, with errno telling why.
-  int Folder(const RelPath& path);
+  // The descriptor of the folder named by the first `count` names of `path` (every name
+  // resolved), owned by this object; -1 when it cannot be opened, with errno telling why.
+  int Folder(const RelPath& path, size_t count);
+  int Folder(const RelPath& path) { return Folder(path, path.parts.size()); }
+  int ParentFolder(const RelPath& path) { return Folder(path, path.parts.size() - 1); }
   // The name on disk of `name` in the folder `dirFd`, with its stat; nullopt when none.
   std::optional<std::string> Find(int dirFd, const std::string& name, struct stat* info);
   // The folder's listing, read again only when the folder changed since.
   Listing* GetListing(int dirFd);
-  // True when the listing holds `name` in any letter case, other than `except`.
-  static bool HasCaseVariant(const Listing& listing, const std::string& name, const std::string& except);
+  // True when the listing holds a name that lower-cases to `lower`, other than `except`.
+  static bool HasCaseVariant(const Listing& listing, const std::string& lower, const std::string& except);
   bool ListingCurrent(int dirFd);
   // Keeps a folder's listing current after a change this object made itself.
-  void NoteChange(int dirFd, bool wasCurrent, const std::string* removed, const std::string* added,
-                  unsigned char addedType);
+  struct Change {
+    const std::string* removed = nullptr;
+    const std::string* removedLower = nullptr;
+    const std::string* added = nullptr;
+    const std::string* addedLower = nullptr;
+    unsigned char addedType = 0;
+  };
+  void NoteChange(int dirFd, bool wasCurrent, const Change& change);
   void CloseFolders();
 
   std::string root_;

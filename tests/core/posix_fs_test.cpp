@@ -107,16 +107,22 @@ TEST(Rename, NeverReplacesAnyCaseVariant) {
 
 TEST(Rename, ListsTheFolderAConstantNumberOfTimes) {
   GameDir dir;
-  for (int i = 0; i < 500; ++i) dir.File("main/map" + std::to_string(i) + ".pk3");
+  const size_t count = 1500;  // enough for the kept listing to drop its old entries on the way
+  for (size_t i = 0; i < count; ++i) dir.File("main/map" + std::to_string(i) + ".pk3");
   PosixFileSystem files(dir.Root());
   std::vector<std::string> names;
-  ASSERT_TRUE(files.Enumerate({"main"}, ".pk3", names));
-  for (const std::string& name : names)
-    ASSERT_TRUE(files.Rename({"main", name}, {"main", name.substr(0, name.size() - 4) + ".hpa"}));
-  EXPECT_LE(files.Listings(), 2);
-  ASSERT_TRUE(files.Enumerate({"main"}, ".hpa", names));
-  EXPECT_EQ(names.size(), 500u);
-  EXPECT_LE(files.Listings(), 2);
+  for (const auto& [from, to] : {std::pair{".pk3", ".hpa"}, {".hpa", ".pk3"}, {".pk3", ".hpa"}}) {
+    ASSERT_TRUE(files.Enumerate({"main"}, from, names));
+    ASSERT_EQ(names.size(), count);
+    for (const std::string& name : names)
+      ASSERT_TRUE(files.Rename({"main", name}, {"main", name.substr(0, name.size() - 4) + to}));
+    ASSERT_TRUE(files.Enumerate({"main"}, from, names));
+    EXPECT_TRUE(names.empty());
+  }
+  EXPECT_TRUE(files.ExistsAsFile({"main", "MAP7.HPA"}));  // case-insensitive lookups still resolve
+  EXPECT_FALSE(files.Rename({"main", "map7.hpa"}, {"main", "MAP8.hpa"}));
+  EXPECT_EQ(files.Listings(), 1);
+  EXPECT_EQ(dir.List().size(), count);
 }
 
 TEST(Copy, PlacesACompleteFileAndNeverReplaces) {
