@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# kolv2-headless.exe under Wine, as an admin would script it on a Windows server: Mod Play
+# starts the game minimized with the quoted path and switches the folder, Exit answered No puts
+# every parked name back.
+#   headless_e2e.sh WINE_RUN HEADLESS_EXE STUBGAME_EXE
+set -euo pipefail
+wine_run=$(realpath "$1") headless=$(realpath "$2") stubgame=$(realpath "$3")
+
+work=$(mktemp -d /tmp/kolv2-headless-wine.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+game="$work/Game Folder"
+mkdir -p "$game/main/video" "$game/main/maps"
+cp "$stubgame" "$game/mohaa.exe"
+echo custom > "$game/main/custom.pk3"
+echo kolv > "$game/main/zzz_kolv2_pak1.hpa"
+echo game > "$game/main/video/intro.RoQ"
+echo "kolv, longer" > "$game/main/video/KOLVintro.RoQ"
+
+fail() { echo "FAIL: $*" >&2; echo "--- output:" >&2; cat "$work/out.txt" >&2; exit 1; }
+
+cd "$game"
+printf '# as a person would\nmod\nanswer no\nexit\n' |
+  "$wine_run" --timeout 60 "$headless" > "$work/out.raw" 2> "$work/err.txt" || fail "exit status $?"
+tr -d '\r' < "$work/out.raw" > "$work/out.txt"
+
+windows_game=$(grep '^start: ' "$work/out.txt" | sed 's/^start: //')
+case "$windows_game" in
+  *'\Game Folder\mohaa.exe +set developer 0 +set cl_playintro 1') ;;
+  *) fail "start line: $windows_game" ;;
+esac
+grep -qx 'show A3' "$work/out.txt" || fail "no intro notice"
+grep -q '^box yes-no-cancel none: Do you want to leave files' "$work/out.txt" || fail "no exit question"
+[ "$(tail -n 1 "$work/out.txt")" = "mci: close TheSong wait" ] || fail "did not end after the exit"
+
+# The stub game wrote how it was started; wait for it, bounded.
+for _ in $(seq 100); do
+  [ -s "$game/stub-game.log" ] && grep -q '^show=' "$game/stub-game.log" && break
+  sleep 0.1
+done
+grep -q '^"[A-Z]:\\.*\\Game Folder\\mohaa.exe" +set developer 0 +set cl_playintro 1$' "$game/stub-game.log" ||
+  { cat "$game/stub-game.log" >&2; fail "game command line"; }
+grep -qx 'show=2' "$game/stub-game.log" || fail "game not started minimized"
+
+# Exit answered No: the foreign archive is back, the modification's stays active, the asset
+# folder and the game's intro are restored.
+[ -f "$game/main/custom.pk3" ] || fail "custom.pk3 not restored"
+[ -f "$game/main/zzz_kolv2_pak1.pk3" ] || fail "zzz_kolv2_pak1.pk3 missing"
+[ -d "$game/main/maps" ] || fail "maps not restored"
+[ "$(cat "$game/main/video/intro.RoQ")" = game ] || fail "game intro not restored"
+echo "headless under Wine: passed"
