@@ -122,8 +122,16 @@ int main(int argc, char** argv) {
     double baseline = 1e9;
     int listings = 0;
     for (int round = 0; round < 5; ++round) {
-      const double b = BaselineRun(root, count);
-      const double e = EngineRun(root, count, listings);
+      // Alternate which goes first, so neither always follows the other's clean-up.
+      double b = 0;
+      double e = 0;
+      if (round % 2 == 0) {
+        b = BaselineRun(root, count);
+        e = EngineRun(root, count, listings);
+      } else {
+        e = EngineRun(root, count, listings);
+        b = BaselineRun(root, count);
+      }
       if (std::getenv("KOLV2_BENCH_VERBOSE"))
         std::fprintf(stderr, "  round %d: engine %.1f ms, baseline %.1f ms\n", round, e * 1000, b * 1000);
       baseline = std::min(baseline, b);

@@ -1,7 +1,5 @@
 #include "PosixFileSystem.h"
 
-#include "engine/AsciiCase.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+
+#include "engine/AsciiCase.h"
 
 namespace kolv2 {
 namespace {
@@ -21,7 +21,8 @@ bool ValidName(const std::string& name) {
 }
 
 bool EndsWithIgnoringCase(const std::string& name, std::string_view extension) {
-  return name.size() >= extension.size() && LowerAscii(name.substr(name.size() - extension.size())) == LowerAscii(extension);
+  return name.size() >= extension.size() &&
+         LowerAscii(name.substr(name.size() - extension.size())) == LowerAscii(extension);
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -102,6 +103,7 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
     errno = EBADF;
     return -1;
   }
+  statFd_ = -1;
   if (count == 0) return rootFd_;
   std::string key;
   for (size_t i = 0; i < count; ++i) (key += path.parts[i]) += '/';
@@ -112,8 +114,10 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
   if (kept != folders_.end()) {
     struct stat info {};
     if (fstatat(rootFd_, kept->second.resolved.c_str(), &info, 0) == 0 && info.st_dev == kept->second.dev &&
-        info.st_ino == kept->second.ino)
+        info.st_ino == kept->second.ino) {
+      RememberStat(kept->second.fd, info);
       return kept->second.fd;
+    }
     close(kept->second.fd);
     folders_.erase(kept);
   }
@@ -139,6 +143,7 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
     close(current);
     return -1;
   }
+  RememberStat(current, info);
   if (folders_.size() >= 16) CloseFolders();
   folders_[key] = OpenFolderEntry{current, resolved, info.st_dev, info.st_ino};
   return current;
@@ -164,9 +169,22 @@ std::optional<std::string> PosixFileSystem::Find(int dirFd, const std::string& n
   return std::nullopt;
 }
 
+void PosixFileSystem::RememberStat(int dirFd, const struct stat& info) {
+  statFd_ = dirFd;
+  stat_ = info;
+}
+
+bool PosixFileSystem::FolderStat(int dirFd, struct stat& info) {
+  if (dirFd == statFd_) {
+    info = stat_;
+    return true;
+  }
+  return fstat(dirFd, &info) == 0;
+}
+
 bool PosixFileSystem::ListingCurrent(int dirFd) {
   struct stat info {};
-  if (fstat(dirFd, &info) != 0) return false;
+  if (!FolderStat(dirFd, info)) return false;
   const auto it = listingsByFolder_.find({info.st_dev, info.st_ino});
   return it != listingsByFolder_.end() && it->second.valid && SameTime(it->second.modified, info.st_mtim);
 }
@@ -177,7 +195,7 @@ bool PosixFileSystem::ListingCurrent(int dirFd) {
 // not found fails the step, which the sequence reports.
 PosixFileSystem::Listing* PosixFileSystem::GetListing(int dirFd) {
   struct stat info {};
-  if (fstat(dirFd, &info) != 0) return nullptr;
+  if (!FolderStat(dirFd, info)) return nullptr;
   Listing& listing = listingsByFolder_[{info.st_dev, info.st_ino}];
   if (listing.valid && SameTime(listing.modified, info.st_mtim)) return &listing;
   const int readFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -200,8 +218,7 @@ PosixFileSystem::Listing* PosixFileSystem::GetListing(int dirFd) {
   return &listing;
 }
 
-const PosixFileSystem::Entry* PosixFileSystem::Listing::Exact(const std::string& name,
-                                                             const std::string& lower) const {
+const PosixFileSystem::Entry* PosixFileSystem::Listing::Exact(const std::string& name, const std::string& lower) const {
   const auto match = byLowerName.find(lower);
   if (match == byLowerName.end()) return nullptr;
   for (const size_t index : match->second)
@@ -242,6 +259,7 @@ void PosixFileSystem::Listing::Compact() {
 }
 
 void PosixFileSystem::NoteChange(int dirFd, bool wasCurrent, const Change& change) {
+  statFd_ = -1;
   struct stat info {};
   if (fstat(dirFd, &info) != 0) return;
   const auto it = listingsByFolder_.find({info.st_dev, info.st_ino});

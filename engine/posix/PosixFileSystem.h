@@ -79,6 +79,10 @@ class PosixFileSystem : public FileSystem {
   // True when the listing holds a name that lower-cases to `lower`, other than `except`.
   static bool HasCaseVariant(const Listing& listing, const std::string& lower, const std::string& except);
   bool ListingCurrent(int dirFd);
+  // The stat of a folder taken while its path was checked, used until anything changes, so
+  // one operation stats its folder once.
+  void RememberStat(int dirFd, const struct stat& info);
+  bool FolderStat(int dirFd, struct stat& info);
   // Keeps a folder's listing current after a change this object made itself.
   struct Change {
     const std::string* removed = nullptr;
@@ -95,6 +99,8 @@ class PosixFileSystem : public FileSystem {
   std::map<std::string, OpenFolderEntry> folders_;
   std::map<FolderKey, Listing> listingsByFolder_;
   int listings_ = 0;
+  int statFd_ = -1;
+  struct stat stat_ {};
 };
 
 }  // namespace kolv2
