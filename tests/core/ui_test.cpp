@@ -8,6 +8,7 @@
 #include "ui/MusicCommand.h"
 #include "ui/Windows.h"
 #include "ui/headless/HeadlessToolkit.h"
+#include "ui/headless/Script.h"
 
 namespace kolv2::test {
 namespace {
@@ -168,40 +169,57 @@ TEST(Hover, TheCursorAndTooltipFollowTheControlUnderThePointer) {
   EXPECT_EQ(app.Main().CursorAt(20, 15), ui::Cursor::Hand);
 }
 
-// The music follows the pointer, the box and the game starts.
-TEST(Music, FollowsThePointerBetweenTheTwoChoices) {
-  Launcher app;
-  app.Lines();
-  const auto musicAfter = [&](ModlControl hotspot) {
-    app.MoveTo(hotspot);
-    std::vector<std::string> mci;
-    for (const std::string& line : app.Lines())
-      if (line.rfind("mci: ", 0) == 0) mci.push_back(line);
-    return mci;
+// The theme player's states and what each event sends, row by row. Inputs are the scripted
+// front end's lines; "mod-play" and "standard-play" are pointer moves onto those hotspots.
+TEST(Music, EachStateAndEventSendsItsCommands) {
+  struct Row {
+    const char* state;
+    std::vector<const char*> reach;  // inputs that lead from window load to the state
+    const char* event;
+    std::vector<std::string> commands;
   };
-  EXPECT_THAT(musicAfter(ModlControl::Label4), IsEmpty());
-  EXPECT_THAT(musicAfter(ModlControl::Label3), ElementsAre(kStop, kClose, kGameOpen, kPlay));
-  EXPECT_THAT(musicAfter(ModlControl::Label3), IsEmpty());
-  EXPECT_THAT(musicAfter(ModlControl::Label4), ElementsAre(kStop, kClose, kModOpen, kPlay));
-  app.Main().SpaceBar();  // tick: silence
-  EXPECT_THAT(app.Lines(), ElementsAre("Check1 ticked", kStop, kClose));
-  EXPECT_THAT(musicAfter(ModlControl::Label3), IsEmpty());
-  EXPECT_THAT(musicAfter(ModlControl::Label4), IsEmpty());
-  app.Main().SpaceBar();  // untick: the mod's theme from its start, marks hidden
-  EXPECT_THAT(app.Lines(), ElementsAre("Check1 unticked", kModOpen, kPlay));
-}
-
-TEST(Music, AfterAStartOnlyTheOtherChoiceStartsItsThemeAgain) {
-  Launcher app;
-  app.MoveTo(ModlControl::Label4);
-  app.Lines();
-  app.Main().Click();
-  EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose, "hide MP"));
-  ASSERT_EQ(app.process.starts.size(), 1u);
-  app.MoveTo(ModlControl::Label4);  // same choice: silent; the highlight comes back
-  EXPECT_THAT(app.Lines(), ElementsAre("show MP"));
-  app.MoveTo(ModlControl::Label3);
-  EXPECT_THAT(app.Lines(), ElementsAre("hide MP", "show SP", kStop, kClose, kGameOpen, kPlay));
+  const std::vector<std::string> none;
+  const std::vector<std::string> toGame = {kStop, kClose, kGameOpen, kPlay};
+  const std::vector<std::string> toMod = {kStop, kClose, kModOpen, kPlay};
+  const std::vector<std::string> stop = {kStop, kClose};
+  const Row rows[] = {
+      {"mod playing", {}, "standard-play", toGame},
+      {"mod playing", {}, "mod-play", none},
+      {"game playing", {"standard-play"}, "mod-play", toMod},
+      {"game playing", {"standard-play"}, "standard-play", none},
+      {"mod playing", {}, "space", stop},
+      {"game playing", {"standard-play"}, "space", stop},
+      {"disabled", {"space"}, "space", {kModOpen, kPlay}},
+      {"disabled", {"space"}, "standard-play", none},
+      {"disabled", {"space", "standard-play"}, "mod-play", none},
+      {"disabled", {"standard-play", "space"}, "only-activate", {kModOpen, kPlay}},
+      {"mod playing", {}, "mod", stop},
+      {"game playing", {"standard-play"}, "standard", stop},
+      {"mod stopped", {"mod"}, "standard-play", toGame},
+      {"mod stopped", {"mod"}, "mod-play", none},
+      {"game stopped", {"standard"}, "mod-play", toMod},
+      {"game stopped", {"standard"}, "standard-play", none},
+      {"disabled", {"space"}, "exit", stop},
+  };
+  for (const Row& row : rows) {
+    Launcher app;
+    std::ostringstream errors;
+    ui::Script script(app.windows, app.toolkit, errors);
+    int line = 0;
+    const auto run = [&](const std::string& input) {
+      if (input == "mod-play") return script.Line(++line, "move 108 144");
+      if (input == "standard-play") return script.Line(++line, "move 296 144");
+      script.Line(++line, input);
+    };
+    for (const char* input : row.reach) run(input);
+    app.Lines();
+    run(row.event);
+    std::vector<std::string> sent;
+    for (const std::string& printed : app.Lines())
+      if (printed.rfind("mci: ", 0) == 0) sent.push_back(printed);
+    EXPECT_EQ(sent, row.commands) << row.state << ", then " << row.event;
+    EXPECT_EQ(errors.str(), "");
+  }
 }
 
 TEST(Music, ASentenceClickEndsLikeABoxClick) {
