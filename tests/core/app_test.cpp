@@ -48,7 +48,7 @@ TEST(Main, ReadsItsCommandLine) {
   for (const Case& c : cases) {
     App app;
     app.dir.File("mohaa.exe");
-    app.launcher.Main(app.dir.Root() + "", c.commandLine);
+    app.launcher.Main(app.dir.Root(), c.commandLine);
     const Kolv2Module& module = app.launcher.Module();
     SCOPED_TRACE(c.commandLine);
     EXPECT_EQ(module.CommandLineGiven, c.given);
