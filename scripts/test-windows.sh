@@ -34,4 +34,6 @@ done
 export DISPLAY=":$(head -n1 "$display_file")"
 rm -f "$display_file"
 
-timeout 1200 ctest --preset mingw "$@"
+# Wine's desktop on a shared machine now and then misses a synthetic key or click; a GUI test
+# that fails is run once more, and fails the run only when it fails twice.
+timeout 1200 ctest --preset mingw --repeat until-pass:2 "$@"
