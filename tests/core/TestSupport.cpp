@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace kolv2::test {
 namespace fs = std::filesystem;
@@ -53,6 +54,15 @@ std::string GameDir::Read(const std::string& relative) const {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string GameDir::WaitForLines(const std::string& relative, size_t lines) const {
+  std::string text = Read(relative);
+  for (int i = 0; i < 200 && static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < lines; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    text = Read(relative);
+  }
+  return text;
 }
 
 std::vector<std::string> GameDir::List(const std::string& relative) const {

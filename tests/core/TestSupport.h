@@ -29,6 +29,9 @@ class GameDir {
   void Folder(const std::string& relative) const;
   bool Has(const std::string& relative) const;
   std::string Read(const std::string& relative) const;
+  // Waits, at most five seconds, until a file that another process writes holds `lines`
+  // complete lines; returns what it holds then.
+  std::string WaitForLines(const std::string& relative, size_t lines) const;
   // The names in a folder, sorted, each folder's name followed by "/".
   std::vector<std::string> List(const std::string& relative = "main") const;
 

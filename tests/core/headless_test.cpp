@@ -6,9 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "TestSupport.h"
 
@@ -67,8 +65,7 @@ void StubGame(const GameDir& dir) {
 }
 
 std::vector<std::string> WaitForGameLog(const GameDir& dir, size_t lines) {
-  for (int i = 0; i < 200 && ReadLines(dir.Root() + "/game.log").size() < lines; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  dir.WaitForLines("game.log", lines);
   return ReadLines(dir.Root() + "/game.log");
 }
 

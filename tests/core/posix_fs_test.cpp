@@ -9,9 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "TestSupport.h"
 #include "engine/posix/PosixFileSystem.h"
@@ -160,16 +158,6 @@ TEST(Copy, AFullDiskLeavesNeitherAPartialFileNorATemporaryOne) {
   EXPECT_THAT(dir.List("main/video"), ElementsAre("KOLVintro.RoQ"));
 }
 
-// Waits, bounded, until a file has content.
-std::string WaitForFile(const GameDir& dir, const std::string& name) {
-  for (int i = 0; i < 200; ++i) {
-    const std::string text = dir.Read(name);
-    if (!text.empty() && text.back() == '\n') return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return dir.Read(name);
-}
-
 TEST(ProcessStart, RunsTheGameWithoutAShellAndSplitsTheWindowsWay) {
   GameDir dir;
   dir.File(
@@ -184,7 +172,7 @@ TEST(ProcessStart, RunsTheGameWithoutAShellAndSplitsTheWindowsWay) {
   start.arguments = "+set name \"A B\" $(touch pwned) ;x";
   start.commandLine = start.program + " " + start.arguments;
   MakeProcessStarter()->Start(start);
-  const std::string log = WaitForFile(dir, "args.log");
+  const std::string log = dir.WaitForLines("args.log", 1);
   ASSERT_EQ(chdir(before.c_str()), 0);
   EXPECT_EQ(log, "[+set][name][A B][$(touch][pwned)][;x]" + dir.Root() + "\n");
   EXPECT_FALSE(dir.Has("pwned"));
@@ -205,7 +193,7 @@ TEST(ProcessStart, AProgramTheKernelRefusesGoesThroughWine) {
   start.program = dir.Root() + "/game/mohaa.exe";
   start.arguments = "+set developer 0";
   MakeProcessStarter()->Start(start);
-  const std::string log = WaitForFile(dir, "wine.log");
+  const std::string log = dir.WaitForLines("wine.log", 1);
   setenv("PATH", path.c_str(), 1);
   ASSERT_EQ(chdir(before.c_str()), 0);
   EXPECT_EQ(log, "[" + start.program + "][+set][developer][0]\n");

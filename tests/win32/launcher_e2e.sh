@@ -68,6 +68,15 @@ fail() {
   exit 1
 }
 
+# The stub game's log: the quoted full path, one blank, ARGUMENTS; started minimized.
+expect_game_start() {
+  local expected_line
+  expected_line="$(quoted "$(windows_path "$game")\\mohaa.exe") $1"
+  [ "$(sed -n 1p "$stub_log")" = "$expected_line" ] ||
+    fail "game command line: $(sed -n 1p "$stub_log") (expected $expected_line)"
+  [ "$(sed -n 2p "$stub_log")" = "show=2" ] || fail "game show state: $(sed -n 2p "$stub_log")"
+}
+
 # ---- display, prefix, game folder --------------------------------------------------------
 
 start_display() {
@@ -307,11 +316,7 @@ scenario_mod_play() {
   move_to ModPlay
   click
   wait_for "the game start" 20 game_started
-  local expected_line
-  expected_line="$(quoted "$(windows_path "$game")\\mohaa.exe") "
-  [ "$(sed -n 1p "$stub_log")" = "$expected_line" ] ||
-    fail "game command line: $(sed -n 1p "$stub_log") (expected $expected_line)"
-  [ "$(sed -n 2p "$stub_log")" = "show=2" ] || fail "game show state: $(sed -n 2p "$stub_log")"
+  expect_game_start ""
   [ -e "$main_folder/user_custom.hpa" ] && [ ! -e "$main_folder/user_custom.pk3" ] ||
     fail "the foreign archive was not parked"
   [ -e "$main_folder/zzz_kolv2_pak_core.pk3" ] || fail "the mod archive is not active"
@@ -490,11 +495,7 @@ scenario_no_window() {
   expect_clean_end
   # The launcher does not wait for the game it starts.
   wait_for "the game start" 20 game_started
-  local expected_line
-  expected_line="$(quoted "$(windows_path "$game")\\mohaa.exe") +set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1"
-  [ "$(sed -n 1p "$stub_log")" = "$expected_line" ] ||
-    fail "developer command line: $(sed -n 1p "$stub_log") (expected $expected_line)"
-  [ "$(sed -n 2p "$stub_log")" = "show=2" ] || fail "game show state: $(sed -n 2p "$stub_log")"
+  expect_game_start "+set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1"
   [ -e "$main_folder/user_custom.hpa" ] || fail "the developer start did not park the foreign archive"
   [ -s "$mci_log" ] && grep -q '^open ' "$mci_log" && fail "music played in developer mode"
   return 0

@@ -40,20 +40,13 @@ void HeadlessToolkit::WindowHidden(WindowId window) { Print("hide " + std::strin
 void HeadlessToolkit::WindowDestroyed(WindowId window) { Print("destroy " + std::string(Name(window))); }
 
 void HeadlessToolkit::ControlChanged(WindowId, const Control& control) {
-  switch (control.kind) {
-    case ControlKind::CheckBox:
-      Print(std::string(control.name) + " " + (control.value != 0 ? "ticked" : "unticked"));
-      break;
-    case ControlKind::TextLabel:
-    case ControlKind::Image:
-    case ControlKind::Hotspot:
-    case ControlKind::CaptureBox:
-      if (control.name == "KOLVver") {
-        Print("text KOLVver: " + control.text);
-      } else {
-        Print(std::string(control.visible ? "show " : "hide ") + std::string(control.name));
-      }
-      break;
+  const std::string name(control.name);
+  if (control.kind == ControlKind::CheckBox) {
+    Print(name + (control.value != 0 ? " ticked" : " unticked"));
+  } else if (name == "KOLVver") {
+    Print("text KOLVver: " + control.text);
+  } else {
+    Print((control.visible ? "show " : "hide ") + name);
   }
 }
 
