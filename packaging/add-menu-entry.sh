@@ -12,13 +12,15 @@ case "${1:-}" in
   *) echo "usage: $0 [--remove]" >&2; exit 2 ;;
 esac
 
-here=$(cd "$(dirname "$0")" && pwd -P)
+here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd -P)
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 
 # Desktop entries are UTF-8 text, one key per line: a folder name that is not UTF-8 or holds
 # a control character cannot be written into one.
-if ! printf '%s' "$here" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 ||
-  printf '%s' "$here" | LC_ALL=C grep -q '[[:cntrl:]]'; then
+not_utf8() {
+  command -v iconv >/dev/null 2>&1 && ! printf '%s' "$1" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1
+}
+if not_utf8 "$here" || printf '%s' "$here" | LC_ALL=C grep -q '[[:cntrl:]]'; then
   echo "The folder name $here cannot be put into a menu entry; move the game to a folder with a plainer name." >&2
   exit 1
 fi

@@ -16,3 +16,5 @@ step "Running the Linux tests" ctest --preset ci -j2
 step "Building and running the Windows tests under Wine" bash scripts/test-windows.sh
 step "Building the release packages" bash scripts/package.sh
 step "Checking the release packages" bash tests/package/package_test.sh
+
+echo "All tests passed."

@@ -208,6 +208,18 @@ for folder in "Game Folder" "MOHAA  Allied Assault (2002)" "it's 100% \"Bob's\" 
   [ -z "$(ls "$work/data home/applications/" | grep '^kolv2')" ] || fail "'$folder': --remove left an entry"
 done
 
+# A folder name that a desktop entry cannot hold is refused, and nothing is written.
+for folder in $'tab\tname' $'latin1 \xe9t\xe9'; do
+  game="$work/refused/$folder"
+  mkdir -p "$game"
+  cp -p "$work/linux/"* "$game/"
+  rm -rf "$work/refused-data"
+  if XDG_DATA_HOME="$work/refused-data" "$game/add-menu-entry.sh" >/dev/null 2>&1; then
+    fail "menu script accepted the folder name $(printf '%q' "$folder")"
+  fi
+  [ -z "$(ls -A "$work/refused-data/applications" 2>/dev/null)" ] || fail "an entry was written for $(printf '%q' "$folder")"
+done
+
 if [ $failures -gt 0 ]; then
   echo "package test: $failures failures" >&2
   exit 1
