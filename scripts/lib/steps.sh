@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the set-up scripts: each step prints one line, its output goes to a log file under
 # build/logs, and only a failing step shows the log's last lines (the whole log stays there).
 #   step "Building the launcher" cmake --build --preset release

@@ -129,7 +129,7 @@ cp "$work/windows/kolv2-headless.exe" "$game/"
 wine_headless() {  # wine_headless SCRIPT OUT [ARG...]
   local script="$1" out="$2"
   shift 2
-  (cd "$game" && printf "$script" | "$wine_run" --timeout 120 ./kolv2-headless.exe "$@" >"$out.raw" 2>"$out.err") &&
+  (cd "$game" && printf '%b' "$script" | "$wine_run" --timeout 120 ./kolv2-headless.exe "$@" >"$out.raw" 2>"$out.err") &&
     tr -d '\r' <"$out.raw" >"$out"
 }
 wine_headless '' "$work/wine-version.txt" --version || fail "Windows --version exited $?"
@@ -205,7 +205,7 @@ for folder in "Game Folder" "MOHAA  Allied Assault (2002)" "it's 100% \"Bob's\" 
   [ "$(cat "$work/started.txt" 2>/dev/null)" = "$(printf '%s\n%s' "$game/kolv2" "$game")" ] ||
     fail "'$folder': started as $(cat "$work/started.txt" 2>/dev/null)"
   (HOME="$home" XDG_DATA_HOME="$work/data home" "$game/add-menu-entry.sh" --remove >/dev/null) || fail "--remove"
-  [ -z "$(ls "$work/data home/applications/" | grep '^kolv2')" ] || fail "'$folder': --remove left an entry"
+  ! compgen -G "$work/data home/applications/kolv2*" >/dev/null || fail "'$folder': --remove left an entry"
 done
 
 # A folder name that a desktop entry cannot hold is refused, and nothing is written.
