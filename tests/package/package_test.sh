@@ -36,7 +36,7 @@ echo "== checksums and contents"
   fail "dist holds $(cd "$dist" && ls | tr '\n' ' ')"
 [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort)" = "$(printf '%s\n' "$linux" "$windows" | sort)" ] ||
   fail "SHA256SUMS names $(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')"
-check "SHA256SUMS does not match" bash -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
 
 # Names, kinds and modes of the entries; every file lies at the top, as in the game's folder.
 listing() { python3 - "$@" <<'PY'
