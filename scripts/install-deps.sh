@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need. Safe to run again:
-# it asks apt only for what is missing. Groups: base (Linux build and tests), window (SDL2
-# launcher, Xvfb end-to-end tests, assets), windows (MinGW cross build and Wine).
+# Installs the Debian packages that building, running, testing and packaging need. Safe to run
+# again: it asks apt only for what is missing. Groups: base (Linux build and tests), window
+# (SDL2 launcher, Xvfb end-to-end tests, assets), cross (MinGW cross build), windows (cross,
+# plus Wine to run the Windows tests). It prints one line per step; apt's output goes to
+# build/logs and is shown only when a step fails.
 set -euo pipefail
+source "$(dirname "$0")/lib/steps.sh"
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(base window windows)
 
+cross=(g++-mingw-w64-i686 mingw-w64-i686-dev googletest)
 pkgs=()
 for g in "${groups[@]}"; do
   case "$g" in
-    base) pkgs+=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev) ;;
+    base) pkgs+=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+                 desktop-file-utils libglib2.0-bin file) ;;
     window) pkgs+=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils imagemagick
                    fonts-comic-neue fonts-urw-base35 fonts-dejavu-core sox libsox-fmt-mp3 xdg-utils) ;;
-    windows) pkgs+=(g++-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32:i386 fonts-wine
+    cross) pkgs+=("${cross[@]}") ;;
+    windows) pkgs+=("${cross[@]}" wine wine32:i386 fonts-wine
                     gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-ugly:i386
                     libasound2-plugins:i386) ;;
     *) echo "unknown group: $g" >&2; exit 2 ;;
@@ -27,17 +33,19 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
 if [ $need_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-  rm -f /tmp/.kolv2-apt-updated
+  step "Adding the i386 architecture for Wine" $SUDO dpkg --add-architecture i386
 fi
 
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "Debian packages (${groups[*]}): all installed"
+  exit 0
+fi
 
-echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+step "Updating the Debian package lists" $SUDO apt-get update
+step "Installing ${#missing[@]} Debian packages (${groups[*]})" \
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the Linux launcher with sanitizers and
 # warnings as errors, runs its suites (models, engine, scripted front end, the SDL window
-# under Xvfb), then cross-builds the Windows launcher and runs its suites under Wine.
+# under Xvfb), cross-builds the Windows launcher and runs its suites under Wine, then builds the
+# release archives (scripts/package.sh) and checks them. One line per step; a failing step
+# shows the end of its log (all logs are in build/logs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/steps.sh
 
 bash scripts/install-deps.sh base window windows
 
-echo "== Linux build and tests"
-cmake --preset ci >/dev/null
-cmake --build --preset ci
-ctest --preset ci -j2
+step "Configuring the Linux test build" cmake --preset ci
+step "Building the Linux test build" cmake --build --preset ci
+step "Running the Linux tests" ctest --preset ci -j2
+step "Building and running the Windows tests under Wine" bash scripts/test-windows.sh
+step "Building the release packages" bash scripts/package.sh
+step "Checking the release packages" bash tests/package/package_test.sh
 
-echo "== Windows build and tests under Wine"
-bash scripts/test-windows.sh
+echo "All tests passed."
