@@ -299,8 +299,11 @@ box=$(window_id "$kBox")
 geometry "$box"
 shot "$work/question.png"
 convert "$work/question.png" -crop "${GW}x$GH+$GX+$GY" +repage "$shots/exit-question.png"
-# The box is modal: a click on Mod Play meanwhile must not start the game afterwards.
+# The box is modal: a click on Mod Play or a close request to the main window meanwhile must
+# not run afterwards.
 click_at $((MX + 100)) $((MY + 145))
+"$closer" "$main"
+sleep 0.5
 xdotool key --window "$box" Escape
 wait_until 5 no_window "$kBox" || fail "Escape did not close the question"
 sleep 1

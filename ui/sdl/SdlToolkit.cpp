@@ -306,9 +306,17 @@ BoxAnswer SdlToolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon
 }
 
 void SdlToolkit::DropPendingInput() {
-  // The box is modal: what the user did to the windows meanwhile must not run afterwards.
+  // The box is modal: what the user did to the windows meanwhile must not run afterwards,
+  // and that includes asking a window to close.
   SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  SDL_FilterEvents(
+      [](void*, SDL_Event* event) -> int {
+        const bool input = event->type >= SDL_KEYDOWN && event->type <= SDL_MOUSEWHEEL;
+        const bool close = event->type == SDL_QUIT ||
+                           (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
+        return input || close ? 0 : 1;
+      },
+      nullptr);
   pressed_.reset();
   spaceDown_ = false;
 }
@@ -424,6 +432,8 @@ void SdlToolkit::HandleWindowEvent(const SDL_WindowEvent& event) {
     }
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (focused_ == id) focused_.reset();
+      // Only then does a later return from the main window count as a new activation.
+      if (id == WindowId::Info) windows_->InfoWindow().Deactivated();
       lastFocusLost_ = id;
       lastFocusLostAt_ = event.timestamp;
       spaceDown_ = false;
