@@ -294,10 +294,14 @@ TEST_F(SdlToolkitTest, TheInfoWindowIsActivatedAgainOnlyWhenThePlayerComesFromTh
         {main, SDL_WINDOWEVENT_FOCUS_LOST},
         {infoId, SDL_WINDOWEVENT_FOCUS_GAINED}},
        true},
-      {"and once more", {{infoId, SDL_WINDOWEVENT_FOCUS_LOST}, {main, SDL_WINDOWEVENT_FOCUS_GAINED},
-                         {main, SDL_WINDOWEVENT_FOCUS_LOST}, {infoId, SDL_WINDOWEVENT_FOCUS_GAINED}},
+      {"and once more",
+       {{infoId, SDL_WINDOWEVENT_FOCUS_LOST},
+        {main, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {main, SDL_WINDOWEVENT_FOCUS_LOST},
+        {infoId, SDL_WINDOWEVENT_FOCUS_GAINED}},
        true},
-      {"back from another program", {{infoId, SDL_WINDOWEVENT_FOCUS_LOST}, {infoId, SDL_WINDOWEVENT_FOCUS_GAINED}},
+      {"back from another program",
+       {{infoId, SDL_WINDOWEVENT_FOCUS_LOST}, {infoId, SDL_WINDOWEVENT_FOCUS_GAINED}},
        false},
   };
   for (const Case& c : cases) {
