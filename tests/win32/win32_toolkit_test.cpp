@@ -330,6 +330,66 @@ TEST_F(LauncherWindows, HandCursorOverHotspotsOnly) {
   }
 }
 
+// The hot spot of the cursor now shown.
+POINT CurrentHotSpot() {
+  ICONINFO info{};
+  POINT hotSpot{-1, -1};
+  if (GetIconInfo(GetCursor(), &info)) {
+    hotSpot = POINT{static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  }
+  return hotSpot;
+}
+
+TEST_F(LauncherWindows, CursorFollowsAPointerThatJumpsOutOfALitHotspot) {
+  struct Case {
+    const char* name;
+    POINT from;
+    POINT to;
+    bool hand;
+  };
+  const Case cases[] = {
+      {"Mod Play to the empty picture", {108, 144}, {300, 60}, false},
+      {"the sentence to a corner", {300, 248}, {10, 270}, false},
+      {"the check box to Exit", {145, 248}, {24, 18}, true},
+      {"Info to Standard Play", {24, 48}, {296, 144}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const POINT& at : {c.from, c.to}) {
+      POINT screen = at;
+      ClientToScreen(main_, &screen);
+      SetCursorPos(screen.x, screen.y);
+      // Where the pointer was over the hotspot, the lit hotspot's capture takes this move.
+      MoveTo(at.x, at.y);
+      Pump();
+    }
+    const POINT hotSpot = CurrentHotSpot();
+    EXPECT_EQ(hotSpot.x == 12 && hotSpot.y == 1, c.hand);
+  }
+}
+
+TEST_F(LauncherWindows, InfoWindowIsActivatedAgainWhenThePlayerComesFromTheMainWindow) {
+  Info& info = windows_->InfoWindow();
+  info.Show();
+  Pump();
+  const HWND infoWindow = FindWindowA(nullptr, std::string(kInfoCaption).c_str());
+  ASSERT_NE(infoWindow, nullptr);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    // Form_Activate rebuilds the version line: a line it did not write shows whether it ran.
+    const_cast<Control&>(info.Get(InfoControl::KOLVver)).text = "stale";
+    SetActiveWindow(main_);
+    Pump();
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, "stale");
+    SetActiveWindow(infoWindow);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), infoWindow);
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, "Launcher ver 2.0.1");
+  }
+}
+
 // Pixels of the status labels' light grey in a client rectangle, read from the screen.
 int GreyPixels(HWND hwnd, RECT area) {
   const HDC dc = GetDC(hwnd);
