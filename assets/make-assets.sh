@@ -371,18 +371,26 @@ done <"$tmp/help.txt"
 [ $base -le 530 ] || die "info text runs too far down (baseline $base)"
 convert "$tmp/itext.png" -font "$kSans" -pointsize $kBody -fill white "${draws[@]}" "$tmp/itext.png"
 
-# The closing lines, each placed over its click target: centred text with its baseline given.
+# The closing lines, each placed over its click target: the ink centred between X0 and X1 (the
+# target's edges, a little inside them), the baseline given. A line whose ink would reach past
+# its target is an error: a click on its first or last letters would do nothing.
 # centred TEXT FONT PX X0 X1 BASELINE
 centred() {
-  local w
-  w=$(convert -font "$2" -pointsize "$3" label:"$1" -format '%w' info:)
-  convert "$tmp/itext.png" -font "$2" -pointsize "$3" -fill white \
-    -annotate "+$(( ($4 + $5 - w) / 2 ))+$6" "$1" "$tmp/itext.png"
+  local left width x
+  # Where the ink lies when drawn at x = 100: measured, as the drawing itself will place it.
+  read -r left width < <(convert -size ${IW}x${IH} xc:none -font "$2" -pointsize "$3" -fill white \
+    -annotate "+100+$6" "$1" -trim -format '%X %w\n' info: | tr -d '+')
+  x=$(( ($4 + $5 - width) / 2 - (left - 100) ))
+  [ $((x + left - 100)) -ge "$4" ] && [ $((x + left - 100 + width)) -le "$5" ] ||
+    die "\"$1\" is $width px wide: it does not fit between x = $4 and $5"
+  convert "$tmp/itext.png" -font "$2" -pointsize "$3" -fill white -annotate "+$x+$6" "$1" "$tmp/itext.png"
 }
 centred "For more information, news and updates visit the web sites" "$kSans" $kBody 0 499 530
-centred "www.mohaa-modding.example" "$kNarrow" 12 192 305 557
+# The addresses over Label1 (192..305) and Label2 (160..337), both in one size: the size at
+# which the longer one still fits its target with two pixels to spare on either side.
+centred "mohaa-modding.example" "$kNarrow" 10.5 194 303 557
 centred "or" "$kSans" 11 192 305 572
-centred "www.varrowmere.example" "$kNarrow" 12 160 337 589
+centred "varrowmere.example" "$kNarrow" 10.5 162 335 589
 centred "Exit" "$kSans" 15 456 497 592
 
 # A dark halo under every letter keeps the text readable over the rays.

@@ -271,6 +271,41 @@ TEST_F(SdlToolkitTest, TheInfoWindowShowsItsVersionLine) {
   EXPECT_FALSE(toolkit_->RenderClient(WindowId::Info));
 }
 
+TEST_F(SdlToolkitTest, EachLinkAddressIsDrawnInsideItsClickTarget) {
+  SurfacePtr page = LoadEmbeddedPicture("info.jpg");
+  ASSERT_TRUE(page);
+  const Info& info = windows_->InfoWindow();
+  // The letters are white over red rays and a dark halo: any light grey pixel is ink.
+  const auto ink = [&](int x, int y) {
+    const Uint32 pixel = Pixel(page.get(), x, y);
+    return ((pixel >> 16) & 0xFF) >= 150 && ((pixel >> 8) & 0xFF) >= 150 && (pixel & 0xFF) >= 150;
+  };
+  // The rows of each link hold nothing else left of the Exit target.
+  const int exitLeft = info.Get(InfoControl::Label3).rect.left / kTwipsPerPixel;
+  for (InfoControl link : {InfoControl::Label1, InfoControl::Label2}) {
+    const TwipRect& target = info.Get(link).rect;
+    SCOPED_TRACE(std::string(info.Get(link).name));
+    const int left = target.left / kTwipsPerPixel;
+    const int right = (target.left + target.width) / kTwipsPerPixel;
+    const int top = target.top / kTwipsPerPixel;
+    const int bottom = (target.top + target.height) / kTwipsPerPixel;
+    int inkInside = 0;
+    int firstOutside = -1;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < exitLeft; ++x) {
+        if (!ink(x, y)) continue;
+        if (x >= left && x < right) {
+          ++inkInside;
+        } else if (firstOutside < 0) {
+          firstOutside = x;
+        }
+      }
+    }
+    EXPECT_GT(inkInside, 100) << "the address is drawn over its target";
+    EXPECT_EQ(firstOutside, -1) << "ink outside the target " << left << ".." << right - 1;
+  }
+}
+
 TEST_F(SdlToolkitTest, TheInfoWindowIsActivatedAgainOnlyWhenThePlayerComesFromTheMainWindow) {
   Info& info = windows_->InfoWindow();
   info.Show();
