@@ -529,5 +529,73 @@ for s in 48 32 16; do
 done
 convert "$tmp/icon48.png" "${kPngOpts[@]}" "PNG32:$out/icon.png"
 check "$out/icon.png" 48 48
-convert "$tmp/icon48.png" "$tmp/icon32.png" "$tmp/icon16.png" "$out/icon.ico"
-[ "$(identify -format '%wx%h ' "$out/icon.ico")" = "48x48 32x32 16x16 " ] || die "icon.ico must hold 48, 32 and 16"
+convert "$tmp/icon48.png" "$tmp/icon32.png" "$tmp/icon16.png" "$tmp/icon-true.ico"
+
+# The same 48 x 48 picture in 256 colours, for a display that shows no more: its own colours
+# over black, with a one-bit mask where the picture is transparent. Added to the three
+# true-colour images, which modern systems take.
+convert "$tmp/icon48.png" -alpha extract -threshold 50% -depth 8 "$tmp/icon48-mask.pgm"
+convert "$tmp/icon48.png" -background black -alpha remove -alpha off +dither -colors 256 -depth 8 \
+  "$tmp/icon48-256.ppm"
+python3 - "$tmp/icon-true.ico" "$tmp/icon48-256.ppm" "$tmp/icon48-mask.pgm" "$out/icon.ico" <<'EOF'
+import struct
+import sys
+
+def netpbm(path, magic):
+    data = open(path, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum; no comments are written
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    assert fields[0] == magic and fields[3] == b"255", path
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+
+true_ico, colours_path, mask_path, out = sys.argv[1:]
+w, h, rgb = netpbm(colours_path, b"P6")
+mw, mh, alpha = netpbm(mask_path, b"P5")
+assert (w, h) == (48, 48) == (mw, mh)
+
+pixels = [rgb[i:i + 3] for i in range(0, len(rgb), 3)]
+palette = sorted(set(pixels))
+assert len(palette) <= 256, "more than 256 colours"
+index = {colour: i for i, colour in enumerate(palette)}
+
+# A DIB of double height: the colour indices, then the AND mask, both bottom row first, each
+# row padded to four bytes. A set mask bit lets the screen through.
+rows = bytearray()
+mask = bytearray()
+for y in reversed(range(h)):
+    rows += bytes(index[pixels[y * w + x]] for x in range(w))
+    bits = 0
+    for x in range(w):
+        bits = (bits << 1) | (1 if alpha[y * w + x] < 128 else 0)
+    mask += (bits << (64 - w)).to_bytes(8, "big")
+table = b"".join(bytes((c[2], c[1], c[0], 0)) for c in palette) + bytes(4 * (256 - len(palette)))
+header = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 8, 0, len(rows) + len(mask), 0, 0, 256, 0)
+indexed = header + table + bytes(rows) + bytes(mask)
+
+ico = open(true_ico, "rb").read()
+_, kind, count = struct.unpack_from("<HHH", ico, 0)
+assert kind == 1
+entries = []
+for i in range(count):
+    bw, bh, colours, _, planes, bits, size, offset = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * i)
+    entries.append(((bw, bh, colours, planes, bits), ico[offset:offset + size]))
+entries.append(((48, 48, 0, 1, 8), indexed))  # a colour count of 0 means 256
+
+with open(out, "wb") as f:
+    f.write(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for (bw, bh, colours, planes, bits), image in entries:
+        f.write(struct.pack("<BBBBHHII", bw, bh, colours, 0, planes, bits, len(image), offset))
+        offset += len(image)
+    for _, image in entries:
+        f.write(image)
+EOF
+[ "$(identify -format '%wx%h ' "$out/icon.ico")" = "48x48 32x32 16x16 48x48 " ] ||
+  die "icon.ico must hold 48, 32 and 16 in true colour and 48 in 256 colours"

@@ -107,17 +107,45 @@ TEST(Win32Resources, HandCursorAndWindowIcon) {
   if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
   DestroyCursor(cursor);
 
-  // The icon group offers a 48 x 48 image.
+  // The icon group offers 48 x 48 in 256 colours and in true colour, and the smaller sizes.
   HRSRC group = FindResourceA(instance, MAKEINTRESOURCEA(IDI_KOLV2), MAKEINTRESOURCEA(14));
   ASSERT_NE(group, nullptr);
   const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(instance, group)));
   const int count = directory[4] | (directory[5] << 8);
-  bool has48 = false;
-  for (int i = 0; i < count; ++i) {
-    const BYTE* entry = directory + 6 + 14 * i;  // width, height, ...
-    has48 = has48 || (entry[0] == 48 && entry[1] == 48);
+  struct Image {
+    int size;
+    int bitsPerPixel;
+  };
+  const Image wanted[] = {{48, 8}, {48, 32}, {32, 32}, {16, 32}};
+  for (const Image& image : wanted) {
+    SCOPED_TRACE(std::to_string(image.size) + " x " + std::to_string(image.size) + " in " +
+                 std::to_string(image.bitsPerPixel) + " bits");
+    int id = 0;
+    for (int i = 0; i < count; ++i) {
+      // Width, height, colours, 0, planes, bits per pixel, bytes, resource id.
+      const BYTE* entry = directory + 6 + 14 * i;
+      const int bits = entry[6] | (entry[7] << 8);
+      if (entry[0] == image.size && entry[1] == image.size && bits == image.bitsPerPixel) {
+        id = entry[12] | (entry[13] << 8);
+      }
+    }
+    ASSERT_NE(id, 0);
+    // Each image is an icon of its own that the system can make.
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));
+    ASSERT_NE(found, nullptr);
+    auto* bytes = static_cast<BYTE*>(LockResource(LoadResource(instance, found)));
+    HICON icon = CreateIconFromResourceEx(bytes, SizeofResource(instance, found), TRUE, 0x00030000, image.size,
+                                          image.size, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(icon, &parts));
+    BITMAP colours{};
+    GetObjectA(parts.hbmColor != nullptr ? parts.hbmColor : parts.hbmMask, sizeof colours, &colours);
+    EXPECT_EQ(colours.bmWidth, image.size);
+    DeleteObject(parts.hbmMask);
+    if (parts.hbmColor != nullptr) DeleteObject(parts.hbmColor);
+    DestroyIcon(icon);
   }
-  EXPECT_TRUE(has48);
 }
 
 // A launcher started in a fresh game folder, its windows on the screen.
