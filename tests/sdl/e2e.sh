@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real launcher on its own Xvfb display, driven by xdotool: hover highlights read back from
 # screenshots, Mod Play with only-activate and with a stub game, the information window, the
-# exit question answered Cancel and No, and closing the main window with the advisory message.
+# exit question answered Cancel and No (input and close requests given meanwhile dropped),
+# closing the main window with the advisory message, windows left for the window manager to
+# place, and termination signals that end the launcher at once whatever is open.
 #
 # Usage: e2e.sh KOLV2 CLOSE_WINDOW THEME_MP3 [SCREENSHOT_FOLDER]
 # "A && B || fail" is meant: fail when either test fails. Stub scripts are written unexpanded.
