@@ -12,7 +12,7 @@ for g in "${groups[@]}"; do
   case "$g" in
     base) pkgs+=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev) ;;
     window) pkgs+=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils imagemagick
-                   fonts-comic-neue fonts-urw-base35 fonts-dejavu-core sox libsox-fmt-mp3 xdg-utils) ;;
+                   fonts-comic-neue fonts-urw-base35 fonts-dejavu-core sox libsox-fmt-mp3 xdg-utils procps) ;;
     windows) pkgs+=(g++-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32:i386 fonts-wine
                     gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-ugly:i386
                     libasound2-plugins:i386) ;;
