@@ -371,18 +371,26 @@ done <"$tmp/help.txt"
 [ $base -le 530 ] || die "info text runs too far down (baseline $base)"
 convert "$tmp/itext.png" -font "$kSans" -pointsize $kBody -fill white "${draws[@]}" "$tmp/itext.png"
 
-# The closing lines, each placed over its click target: centred text with its baseline given.
+# The closing lines, each placed over its click target: the ink centred between X0 and X1 (the
+# target's edges, a little inside them), the baseline given. A line whose ink would reach past
+# its target is an error: a click on its first or last letters would do nothing.
 # centred TEXT FONT PX X0 X1 BASELINE
 centred() {
-  local w
-  w=$(convert -font "$2" -pointsize "$3" label:"$1" -format '%w' info:)
-  convert "$tmp/itext.png" -font "$2" -pointsize "$3" -fill white \
-    -annotate "+$(( ($4 + $5 - w) / 2 ))+$6" "$1" "$tmp/itext.png"
+  local left width x
+  # Where the ink lies when drawn at x = 100: measured, as the drawing itself will place it.
+  read -r left width < <(convert -size ${IW}x${IH} xc:none -font "$2" -pointsize "$3" -fill white \
+    -annotate "+100+$6" "$1" -trim -format '%X %w\n' info: | tr -d '+')
+  x=$(( ($4 + $5 - width) / 2 - (left - 100) ))
+  [ $((x + left - 100)) -ge "$4" ] && [ $((x + left - 100 + width)) -le "$5" ] ||
+    die "\"$1\" is $width px wide: it does not fit between x = $4 and $5"
+  convert "$tmp/itext.png" -font "$2" -pointsize "$3" -fill white -annotate "+$x+$6" "$1" "$tmp/itext.png"
 }
 centred "For more information, news and updates visit the web sites" "$kSans" $kBody 0 499 530
-centred "www.mohaa-modding.example" "$kNarrow" 12 192 305 557
+# The addresses over Label1 (192..305) and Label2 (160..337), both in one size: the size at
+# which the longer one still fits its target with two pixels to spare on either side.
+centred "mohaa-modding.example" "$kNarrow" 10.5 194 303 557
 centred "or" "$kSans" 11 192 305 572
-centred "www.varrowmere.example" "$kNarrow" 12 160 337 589
+centred "varrowmere.example" "$kNarrow" 10.5 162 335 589
 centred "Exit" "$kSans" 15 456 497 592
 
 # A dark halo under every letter keeps the text readable over the rays.
@@ -521,5 +529,73 @@ for s in 48 32 16; do
 done
 convert "$tmp/icon48.png" "${kPngOpts[@]}" "PNG32:$out/icon.png"
 check "$out/icon.png" 48 48
-convert "$tmp/icon48.png" "$tmp/icon32.png" "$tmp/icon16.png" "$out/icon.ico"
-[ "$(identify -format '%wx%h ' "$out/icon.ico")" = "48x48 32x32 16x16 " ] || die "icon.ico must hold 48, 32 and 16"
+convert "$tmp/icon48.png" "$tmp/icon32.png" "$tmp/icon16.png" "$tmp/icon-true.ico"
+
+# The same 48 x 48 picture in 256 colours, for a display that shows no more: its own colours
+# over black, with a one-bit mask where the picture is transparent. Added to the three
+# true-colour images, which modern systems take.
+convert "$tmp/icon48.png" -alpha extract -threshold 50% -depth 8 "$tmp/icon48-mask.pgm"
+convert "$tmp/icon48.png" -background black -alpha remove -alpha off +dither -colors 256 -depth 8 \
+  "$tmp/icon48-256.ppm"
+python3 - "$tmp/icon-true.ico" "$tmp/icon48-256.ppm" "$tmp/icon48-mask.pgm" "$out/icon.ico" <<'EOF'
+import struct
+import sys
+
+def netpbm(path, magic):
+    data = open(path, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum; no comments are written
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    assert fields[0] == magic and fields[3] == b"255", path
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+
+true_ico, colours_path, mask_path, out = sys.argv[1:]
+w, h, rgb = netpbm(colours_path, b"P6")
+mw, mh, alpha = netpbm(mask_path, b"P5")
+assert (w, h) == (48, 48) == (mw, mh)
+
+pixels = [rgb[i:i + 3] for i in range(0, len(rgb), 3)]
+palette = sorted(set(pixels))
+assert len(palette) <= 256, "more than 256 colours"
+index = {colour: i for i, colour in enumerate(palette)}
+
+# A DIB of double height: the colour indices, then the AND mask, both bottom row first, each
+# row padded to four bytes. A set mask bit lets the screen through.
+rows = bytearray()
+mask = bytearray()
+for y in reversed(range(h)):
+    rows += bytes(index[pixels[y * w + x]] for x in range(w))
+    bits = 0
+    for x in range(w):
+        bits = (bits << 1) | (1 if alpha[y * w + x] < 128 else 0)
+    mask += (bits << (64 - w)).to_bytes(8, "big")
+table = b"".join(bytes((c[2], c[1], c[0], 0)) for c in palette) + bytes(4 * (256 - len(palette)))
+header = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 8, 0, len(rows) + len(mask), 0, 0, 256, 0)
+indexed = header + table + bytes(rows) + bytes(mask)
+
+ico = open(true_ico, "rb").read()
+_, kind, count = struct.unpack_from("<HHH", ico, 0)
+assert kind == 1
+entries = []
+for i in range(count):
+    bw, bh, colours, _, planes, bits, size, offset = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * i)
+    entries.append(((bw, bh, colours, planes, bits), ico[offset:offset + size]))
+entries.append(((48, 48, 0, 1, 8), indexed))  # a colour count of 0 means 256
+
+with open(out, "wb") as f:
+    f.write(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for (bw, bh, colours, planes, bits), image in entries:
+        f.write(struct.pack("<BBBBHHII", bw, bh, colours, 0, planes, bits, len(image), offset))
+        offset += len(image)
+    for _, image in entries:
+        f.write(image)
+EOF
+[ "$(identify -format '%wx%h ' "$out/icon.ico")" = "48x48 32x32 16x16 48x48 " ] ||
+  die "icon.ico must hold 48, 32 and 16 in true colour and 48 in 256 colours"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real launcher on its own Xvfb display, driven by xdotool: hover highlights read back from
 # screenshots, Mod Play with only-activate and with a stub game, the information window, the
-# exit question answered Cancel and No, and closing the main window with the advisory message.
+# exit question answered Cancel and No (input and close requests given meanwhile dropped),
+# closing the main window with the advisory message, windows left for the window manager to
+# place, and termination signals that end the launcher at once whatever is open.
 #
 # Usage: e2e.sh KOLV2 CLOSE_WINDOW THEME_MP3 [SCREENSHOT_FOLDER]
 # "A && B || fail" is meant: fail when either test fails. Stub scripts are written unexpanded.
@@ -167,7 +169,8 @@ make_game() {
 }
 
 start_launcher() {
-  (cd "$game" && exec ./kolv2) >>"$work/kolv2.log" 2>&1 &
+  # A background job of a script starts with SIGINT ignored, which the launcher keeps.
+  (cd "$game" && exec env --default-signal=INT,HUP,TERM ./kolv2) >>"$work/kolv2.log" 2>&1 &
   launcher=$!
   wait_until 20 has_window "$kMain" || fail "the main window did not appear"
   main=$(window_id "$kMain")
@@ -181,6 +184,14 @@ start_launcher() {
   grep -q "minimum size: 426 by 281" <<<"$hints" && grep -q "maximum size: 426 by 281" <<<"$hints" ||
     fail "the main window can be resized: $hints"
   grep -q "Icon (48 x 48)" <<<"$(xprop -id "$main" _NET_WM_ICON)" || fail "the main window has no 48x48 icon"
+  placed_by_window_manager "$main"
+}
+
+# The window asks for no position of its own: a window manager places it like any new window.
+placed_by_window_manager() {
+  local hints
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS)
+  ! grep -q "specified location" <<<"$hints" || fail "the window asks to be put at a place of its own: $hints"
 }
 
 # Shows the information window through the main window's Info hotspot; sets IX IY.
@@ -188,12 +199,15 @@ open_info() {
   click_at $((MX + 24)) $((MY + 48))
   wait_until 10 has_window "$kInfo" || fail "the information window did not open"
   info=$(window_id "$kInfo")
+  placed_by_window_manager "$info"
   timeout 5 xdotool windowmove --sync "$info" 700 20 || fail "cannot move the information window"
   geometry "$info"
   IX=$GX
   IY=$GY
 }
 
+# Whether a process runs; one that has ended but not been reaped does not.
+running() { [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
 launcher_ends() { ! kill -0 "$launcher" 2>/dev/null; }
 exit_status() {
   local status=0
@@ -299,8 +313,11 @@ box=$(window_id "$kBox")
 geometry "$box"
 shot "$work/question.png"
 convert "$work/question.png" -crop "${GW}x$GH+$GX+$GY" +repage "$shots/exit-question.png"
-# The box is modal: a click on Mod Play meanwhile must not start the game afterwards.
+# The box is modal: a click on Mod Play or a close request to the main window meanwhile must
+# not run afterwards.
 click_at $((MX + 100)) $((MY + 145))
+"$closer" "$main"
+sleep 0.5
 xdotool key --window "$box" Escape
 wait_until 5 no_window "$kBox" || fail "Escape did not close the question"
 sleep 1
@@ -338,5 +355,48 @@ wait_until 10 launcher_ends || fail "the launcher did not end after the advisory
 status=$(exit_status)
 [ "$status" -eq 0 ] || fail "the launcher exited with status $status"
 [ -e "$game/main/Parked.hpa" ] && [ -e "$game/main/MyMap.pk3" ] || fail "closing changed the folder"
+
+# ======== Runs 3 to 5: a termination request ends the launcher at once ========
+# Whatever is open, the process ends within moments: no question, no advisory, both windows
+# gone, the folder as the last switch left it, nothing left running.
+for request in "TERM switched" "HUP info" "INT question"; do
+  read -r signal state <<<"$request"
+  step "SIG$signal with the launcher $state ends it promptly"
+  make_game "3$signal"
+  start_launcher
+  case $state in
+    switched)
+      click_at $((MX + 212)) $((MY + 70))
+      xdotool key space
+      click_at $((MX + 100)) $((MY + 145))
+      [ -e "$game/main/MyMap.hpa" ] || fail "Mod Play with only-activate did not switch the folder"
+      ;;
+    info) open_info ;;
+    question)
+      click_at $((MX + 24)) $((MY + 18))
+      wait_until 10 has_window "$kBox" || fail "Exit did not ask the question"
+      ;;
+  esac
+  before=$(ls -R "$game/main")
+  children=$(pgrep -P "$launcher" || true)
+  started=$(date +%s%N)
+  kill -s "$signal" "$launcher"
+  # Generous: the machine is shared. The time taken is printed.
+  wait_until 10 launcher_ends || fail "SIG$signal did not end the launcher"
+  step "ended after $((($(date +%s%N) - started) / 1000000)) ms"
+  status=$(exit_status)
+  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "the launcher exited with status $status after SIG$signal"
+  for title in "$kMain" "$kInfo" "$kBox"; do
+    # The display drops a gone client's windows in its own time.
+    wait_until 5 no_window "$title" || fail "\"$title\" is still on the screen after SIG$signal"
+  done
+  [ "$(ls -R "$game/main")" = "$before" ] || fail "SIG$signal changed the folder: $(ls -R "$game/main")"
+  for child in $children; do
+    wait_until 5 not running "$child" || fail "process $child of the launcher is still running"
+  done
+  for left in $(pgrep -x kolv2 || true); do
+    [ "$(readlink "/proc/$left/cwd" 2>/dev/null)" != "$game" ] || fail "launcher process $left is left running"
+  done
+done
 
 echo "ok: all end-to-end checks passed; screenshots in $shots"

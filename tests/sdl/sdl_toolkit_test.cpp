@@ -107,7 +107,7 @@ class SdlToolkitTest : public ::testing::Test {
   }
 
   // Queues SDL events for the main window as the video driver would deliver them.
-  enum class Input { Move, Press, Release, Space, Close };
+  enum class Input { Move, Press, Release, Space, Close, Quit };
   struct Step {
     Input input;
     int x = 0;
@@ -148,6 +148,7 @@ class SdlToolkitTest : public ::testing::Test {
           event.window.windowID = window;
           event.window.event = SDL_WINDOWEVENT_CLOSE;
           break;
+        case Input::Quit: event.type = SDL_QUIT; break;
       }
       SDL_PushEvent(&event);
     }
@@ -270,6 +271,90 @@ TEST_F(SdlToolkitTest, TheInfoWindowShowsItsVersionLine) {
   EXPECT_FALSE(toolkit_->RenderClient(WindowId::Info));
 }
 
+TEST_F(SdlToolkitTest, EachLinkAddressIsDrawnInsideItsClickTarget) {
+  SurfacePtr page = LoadEmbeddedPicture("info.jpg");
+  ASSERT_TRUE(page);
+  const Info& info = windows_->InfoWindow();
+  // The letters are white over red rays and a dark halo: any light grey pixel is ink.
+  const auto ink = [&](int x, int y) {
+    const Uint32 pixel = Pixel(page.get(), x, y);
+    return ((pixel >> 16) & 0xFF) >= 150 && ((pixel >> 8) & 0xFF) >= 150 && (pixel & 0xFF) >= 150;
+  };
+  // The rows of each link hold nothing else left of the Exit target.
+  const int exitLeft = info.Get(InfoControl::Label3).rect.left / kTwipsPerPixel;
+  for (InfoControl link : {InfoControl::Label1, InfoControl::Label2}) {
+    const TwipRect& target = info.Get(link).rect;
+    SCOPED_TRACE(std::string(info.Get(link).name));
+    const int left = target.left / kTwipsPerPixel;
+    const int right = (target.left + target.width) / kTwipsPerPixel;
+    const int top = target.top / kTwipsPerPixel;
+    const int bottom = (target.top + target.height) / kTwipsPerPixel;
+    int inkInside = 0;
+    int firstOutside = -1;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < exitLeft; ++x) {
+        if (!ink(x, y)) continue;
+        if (x >= left && x < right) {
+          ++inkInside;
+        } else if (firstOutside < 0) {
+          firstOutside = x;
+        }
+      }
+    }
+    EXPECT_GT(inkInside, 100) << "the address is drawn over its target";
+    EXPECT_EQ(firstOutside, -1) << "ink outside the target " << left << ".." << right - 1;
+  }
+}
+
+TEST_F(SdlToolkitTest, TheInfoWindowIsActivatedAgainOnlyWhenThePlayerComesFromTheMainWindow) {
+  Info& info = windows_->InfoWindow();
+  info.Show();
+  Dispatch();
+  const Uint32 main = SdlIdOf(kModlCaption);
+  const Uint32 infoId = SdlIdOf(kInfoCaption);
+  ASSERT_NE(infoId, 0u);
+  struct Focus {
+    Uint32 window;
+    Uint8 change;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Focus> changes;
+    bool activated;
+  };
+  const Case cases[] = {
+      {"to the main window and back",
+       {{infoId, SDL_WINDOWEVENT_FOCUS_LOST},
+        {main, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {main, SDL_WINDOWEVENT_FOCUS_LOST},
+        {infoId, SDL_WINDOWEVENT_FOCUS_GAINED}},
+       true},
+      {"and once more",
+       {{infoId, SDL_WINDOWEVENT_FOCUS_LOST},
+        {main, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {main, SDL_WINDOWEVENT_FOCUS_LOST},
+        {infoId, SDL_WINDOWEVENT_FOCUS_GAINED}},
+       true},
+      {"back from another program",
+       {{infoId, SDL_WINDOWEVENT_FOCUS_LOST}, {infoId, SDL_WINDOWEVENT_FOCUS_GAINED}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Form_Activate rebuilds the version line: a line it did not write shows whether it ran.
+    const_cast<Control&>(info.Get(InfoControl::KOLVver)).text = "stale";
+    for (const Focus& focus : c.changes) {
+      SDL_Event event{};
+      event.type = SDL_WINDOWEVENT;
+      event.window.windowID = focus.window;
+      event.window.event = focus.change;
+      SDL_PushEvent(&event);
+    }
+    Dispatch();
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, c.activated ? "Launcher ver 2.0.1" : "stale");
+  }
+}
+
 TEST_F(SdlToolkitTest, TurnsSdlInputIntoCallsOnTheMainWindow) {
   const std::string gameCommand = root_.string() + "/mohaa.exe ";
   struct Case {
@@ -317,13 +402,31 @@ TEST_F(SdlToolkitTest, TurnsSdlInputIntoCallsOnTheMainWindow) {
 }
 
 TEST_F(SdlToolkitTest, InputGivenWhileAMessageBoxIsOpenIsDropped) {
-  Queue({{Input::Move, 100, 145}, {Input::Press, 100, 145}, {Input::Release, 100, 145}});
-  // Without a display the box cannot show; it still answers and ends modal.
-  EXPECT_EQ(toolkit_->ShowBox("text", BoxButtons::YesNoCancel, BoxIcon::None), BoxAnswer::Cancel);
-  EXPECT_EQ(toolkit_->ShowBox("text", BoxButtons::Ok, BoxIcon::Information), BoxAnswer::Ok);
-  Dispatch();
-  EXPECT_TRUE(starter_.starts.empty());
-  EXPECT_FALSE(Main().Get(ModlControl::MP).visible);
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a click on Mod Play", {{Input::Move, 100, 145}, {Input::Press, 100, 145}, {Input::Release, 100, 145}}},
+      {"the main window's close box", {{Input::Close}}},
+      {"a quit request", {{Input::Quit}}},
+      {"a close among other input", {{Input::Move, 100, 145}, {Input::Close}, {Input::Space}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Queue(c.steps);
+    // Without a display the box cannot show; it still answers and ends modal.
+    EXPECT_EQ(toolkit_->ShowBox("text", BoxButtons::YesNoCancel, BoxIcon::None), BoxAnswer::Cancel);
+    EXPECT_EQ(toolkit_->ShowBox("text", BoxButtons::Ok, BoxIcon::Information), BoxAnswer::Ok);
+    Dispatch();
+    EXPECT_TRUE(starter_.starts.empty());
+    EXPECT_FALSE(Main().Get(ModlControl::MP).visible);
+    EXPECT_EQ(Main().CheckValue(), 0);
+    EXPECT_TRUE(Main().Exists());
+    EXPECT_NE(SdlIdOf(kModlCaption), 0u);
+  }
 }
 
 }  // namespace

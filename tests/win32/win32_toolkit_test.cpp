@@ -107,17 +107,45 @@ TEST(Win32Resources, HandCursorAndWindowIcon) {
   if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
   DestroyCursor(cursor);
 
-  // The icon group offers a 48 x 48 image.
+  // The icon group offers 48 x 48 in 256 colours and in true colour, and the smaller sizes.
   HRSRC group = FindResourceA(instance, MAKEINTRESOURCEA(IDI_KOLV2), MAKEINTRESOURCEA(14));
   ASSERT_NE(group, nullptr);
   const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(instance, group)));
   const int count = directory[4] | (directory[5] << 8);
-  bool has48 = false;
-  for (int i = 0; i < count; ++i) {
-    const BYTE* entry = directory + 6 + 14 * i;  // width, height, ...
-    has48 = has48 || (entry[0] == 48 && entry[1] == 48);
+  struct Image {
+    int size;
+    int bitsPerPixel;
+  };
+  const Image wanted[] = {{48, 8}, {48, 32}, {32, 32}, {16, 32}};
+  for (const Image& image : wanted) {
+    SCOPED_TRACE(std::to_string(image.size) + " x " + std::to_string(image.size) + " in " +
+                 std::to_string(image.bitsPerPixel) + " bits");
+    int id = 0;
+    for (int i = 0; i < count; ++i) {
+      // Width, height, colours, 0, planes, bits per pixel, bytes, resource id.
+      const BYTE* entry = directory + 6 + 14 * i;
+      const int bits = entry[6] | (entry[7] << 8);
+      if (entry[0] == image.size && entry[1] == image.size && bits == image.bitsPerPixel) {
+        id = entry[12] | (entry[13] << 8);
+      }
+    }
+    ASSERT_NE(id, 0);
+    // Each image is an icon of its own that the system can make.
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));
+    ASSERT_NE(found, nullptr);
+    auto* bytes = static_cast<BYTE*>(LockResource(LoadResource(instance, found)));
+    HICON icon = CreateIconFromResourceEx(bytes, SizeofResource(instance, found), TRUE, 0x00030000, image.size,
+                                          image.size, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(icon, &parts));
+    BITMAP colours{};
+    GetObjectA(parts.hbmColor != nullptr ? parts.hbmColor : parts.hbmMask, sizeof colours, &colours);
+    EXPECT_EQ(colours.bmWidth, image.size);
+    DeleteObject(parts.hbmMask);
+    if (parts.hbmColor != nullptr) DeleteObject(parts.hbmColor);
+    DestroyIcon(icon);
   }
-  EXPECT_TRUE(has48);
 }
 
 // A launcher started in a fresh game folder, its windows on the screen.
@@ -327,6 +355,66 @@ TEST_F(LauncherWindows, HandCursorOverHotspotsOnly) {
     const POINT hotSpot = CursorHotSpotOver(main_, c.x, c.y);
     const bool hand = hotSpot.x == 12 && hotSpot.y == 1;
     EXPECT_EQ(hand, c.hand) << "at " << c.x << ", " << c.y;
+  }
+}
+
+// The hot spot of the cursor now shown.
+POINT CurrentHotSpot() {
+  ICONINFO info{};
+  POINT hotSpot{-1, -1};
+  if (GetIconInfo(GetCursor(), &info)) {
+    hotSpot = POINT{static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  }
+  return hotSpot;
+}
+
+TEST_F(LauncherWindows, CursorFollowsAPointerThatJumpsOutOfALitHotspot) {
+  struct Case {
+    const char* name;
+    POINT from;
+    POINT to;
+    bool hand;
+  };
+  const Case cases[] = {
+      {"Mod Play to the empty picture", {108, 144}, {300, 60}, false},
+      {"the sentence to a corner", {300, 248}, {10, 270}, false},
+      {"the check box to Exit", {145, 248}, {24, 18}, true},
+      {"Info to Standard Play", {24, 48}, {296, 144}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const POINT& at : {c.from, c.to}) {
+      POINT screen = at;
+      ClientToScreen(main_, &screen);
+      SetCursorPos(screen.x, screen.y);
+      // Where the pointer was over the hotspot, the lit hotspot's capture takes this move.
+      MoveTo(at.x, at.y);
+      Pump();
+    }
+    const POINT hotSpot = CurrentHotSpot();
+    EXPECT_EQ(hotSpot.x == 12 && hotSpot.y == 1, c.hand);
+  }
+}
+
+TEST_F(LauncherWindows, InfoWindowIsActivatedAgainWhenThePlayerComesFromTheMainWindow) {
+  Info& info = windows_->InfoWindow();
+  info.Show();
+  Pump();
+  const HWND infoWindow = FindWindowA(nullptr, std::string(kInfoCaption).c_str());
+  ASSERT_NE(infoWindow, nullptr);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    // Form_Activate rebuilds the version line: a line it did not write shows whether it ran.
+    const_cast<Control&>(info.Get(InfoControl::KOLVver)).text = "stale";
+    SetActiveWindow(main_);
+    Pump();
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, "stale");
+    SetActiveWindow(infoWindow);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), infoWindow);
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, "Launcher ver 2.0.1");
   }
 }
 

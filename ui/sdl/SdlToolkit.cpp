@@ -9,6 +9,8 @@
 #include "assets/Assets.h"
 #include "ui/Windows.h"
 #include "ui/sdl/Browser.h"
+#include "ui/sdl/Placement.h"
+#include "ui/sdl/Termination.h"
 
 namespace kolv2::ui::sdl {
 namespace {
@@ -191,6 +193,10 @@ void SdlToolkit::WindowLoaded(WindowId id) {
     return;
   }
   frame.sdlId = SDL_GetWindowID(frame.window);
+  // SDL sets the window's hints again when it makes the window's surface: made first, so that
+  // the placement below is what the window manager reads when the window is first shown.
+  SDL_GetWindowSurface(frame.window);
+  LetWindowManagerPlace(frame.window);
   if (SDL_Surface* icon = Picture("icon.png")) SDL_SetWindowIcon(frame.window, icon);
   frame.dirty = true;
 }
@@ -265,6 +271,12 @@ void SdlToolkit::ApplyCapture() {
 // ---- Message boxes, music, web pages ----
 
 BoxAnswer SdlToolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) {
+  const bool question = buttons == BoxButtons::YesNoCancel;
+  // Marked open before the check: a request from now on ends the process instead of waiting
+  // behind the box.
+  const OpenBoxScope open;
+  // The launcher is ending on a termination request: nobody is there to answer.
+  if (TerminationSignal() != 0) return question ? BoxAnswer::Cancel : BoxAnswer::Ok;
   if (tooltip_.shown) {
     HideTooltip();
     Present(WindowId::Modl);
@@ -280,7 +292,6 @@ BoxAnswer SdlToolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon
       {0, static_cast<int>(BoxAnswer::No), "No"},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(BoxAnswer::Cancel), "Cancel"},
   };
-  const bool question = buttons == BoxButtons::YesNoCancel;
 
   SDL_MessageBoxData data{};
   data.flags = IconFlag(icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
@@ -306,9 +317,17 @@ BoxAnswer SdlToolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon
 }
 
 void SdlToolkit::DropPendingInput() {
-  // The box is modal: what the user did to the windows meanwhile must not run afterwards.
+  // The box is modal: what the user did to the windows meanwhile must not run afterwards,
+  // and that includes asking a window to close.
   SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  SDL_FilterEvents(
+      [](void*, SDL_Event* event) -> int {
+        const bool input = event->type >= SDL_KEYDOWN && event->type <= SDL_MOUSEWHEEL;
+        const bool close =
+            event->type == SDL_QUIT || (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
+        return input || close ? 0 : 1;
+      },
+      nullptr);
   pressed_.reset();
   spaceDown_ = false;
 }
@@ -321,13 +340,15 @@ void SdlToolkit::OpenWebPage(std::string_view, std::string_view file, const std:
 
 // ---- Events ----
 
-void SdlToolkit::ProcessEvents() {
+void SdlToolkit::ProcessEvents(int maxWaitMs) {
   SDL_Event event;
-  const int wait = MillisecondsToNextTimer();
+  int wait = MillisecondsToNextTimer();
+  if (maxWaitMs >= 0 && (wait < 0 || wait > maxWaitMs)) wait = maxWaitMs;
   const int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
-  if (got != 0) {
+  // Input that arrives after a termination request is left alone: the launcher is ending.
+  if (got != 0 && TerminationSignal() == 0) {
     Handle(event);
-    while (SDL_PollEvent(&event) != 0) Handle(event);
+    while (TerminationSignal() == 0 && SDL_PollEvent(&event) != 0) Handle(event);
   }
   RunTimers();
   for (WindowId id : {WindowId::Modl, WindowId::Info}) {
@@ -369,7 +390,8 @@ void SdlToolkit::Handle(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_QUIT:
-      // A signal or the session's end: the main window closes as if by its close box.
+      // The session's end where the video driver reports it: the main window closes as if by
+      // its close box. Termination signals are the main loop's business.
       if (Exists(WindowId::Modl)) {
         windows_->MainWindow().CloseBox();
       } else if (Exists(WindowId::Info)) {
@@ -424,6 +446,8 @@ void SdlToolkit::HandleWindowEvent(const SDL_WindowEvent& event) {
     }
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (focused_ == id) focused_.reset();
+      // Only then does a later return from the main window count as a new activation.
+      if (id == WindowId::Info) windows_->InfoWindow().Deactivated();
       lastFocusLost_ = id;
       lastFocusLostAt_ = event.timestamp;
       spaceDown_ = false;

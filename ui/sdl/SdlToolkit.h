@@ -44,9 +44,10 @@ class SdlToolkit final : public Toolkit {
   // The models to draw and to feed; set once, before the windows' Main runs.
   void Attach(Windows& windows) { windows_ = &windows; }
 
-  // Waits for input (or for the tooltip's timer), hands whatever is pending to the models and
-  // redraws the windows that changed. Call it while any window exists.
-  void ProcessEvents();
+  // Waits for input (or for the tooltip's timer, or at most `maxWaitMs` when that is not
+  // negative), hands whatever is pending to the models and redraws the windows that changed.
+  // Call it while any window exists. Once a termination signal has arrived it hands nothing on.
+  void ProcessEvents(int maxWaitMs = -1);
 
   // What a window's client area shows, drawn into a new ARGB surface; null when the window
   // does not exist.

@@ -6,8 +6,12 @@
 #include "engine/Platform.h"
 #include "ui/Windows.h"
 #include "ui/sdl/SdlToolkit.h"
+#include "ui/sdl/Termination.h"
 
 namespace {
+
+// How long the event loop may sleep before it looks for a termination request again.
+constexpr int kSignalCheckMs = 100;
 
 void RunLauncher(int argc, char** argv) {
   kolv2::ui::sdl::SdlToolkit toolkit;
@@ -16,7 +20,18 @@ void RunLauncher(int argc, char** argv) {
   kolv2::ui::Windows windows(toolkit, *files, *process, kolv2::ExecutableFolder(), '/');
   toolkit.Attach(windows);
   windows.Main(kolv2::CurrentDirectory(), kolv2::LauncherCommandLine(argc, argv));
-  while (windows.AnyWindowExists()) toolkit.ProcessEvents();
+  while (windows.AnyWindowExists() && kolv2::ui::sdl::TerminationSignal() == 0) {
+    toolkit.ProcessEvents(kSignalCheckMs);
+  }
+  if (kolv2::ui::sdl::TerminationSignal() != 0) {
+    // Ends like any close other than Exit: music off, both windows closed, the folder as it
+    // is. The toolkit shows no box from now on.
+    if (windows.MainWindow().Exists()) {
+      windows.MainWindow().CloseBox();
+    } else if (windows.InfoWindow().Exists()) {
+      windows.InfoWindow().CloseBox();
+    }
+  }
   // May show the advisory message with no window left.
   windows.EndOfProgram();
 }
@@ -24,7 +39,10 @@ void RunLauncher(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only signals end the program early; closing windows is the models' business.
+  // Termination requests are handled here, not turned into a close of the main window.
+  kolv2::ui::sdl::CatchTerminationSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Closing windows is the models' business: SDL must not end anything when the last one goes.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A launcher has no reason to switch the desktop's compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -39,5 +57,6 @@ int main(int argc, char** argv) {
   }
   RunLauncher(argc, argv);
   SDL_Quit();
-  return 0;
+  const int signal = kolv2::ui::sdl::TerminationSignal();
+  return signal != 0 ? 128 + signal : 0;
 }

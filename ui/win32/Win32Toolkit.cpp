@@ -426,6 +426,11 @@ LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPAR
       }
       break;
     case WM_ACTIVATE:
+      // Losing the place of active window is what makes a later return an activation again.
+      if (!modl && LOWORD(wParam) == WA_INACTIVE && windows_ != nullptr) {
+        windows_->InfoWindow().Deactivated();
+        break;
+      }
       // Coming to the information window from the main window counts as its activation;
       // coming from another program does not, and a show activates it through the model.
       if (!modl && LOWORD(wParam) != WA_INACTIVE && !showing_ && !InputBlocked() && modl_.hwnd != nullptr &&
@@ -505,10 +510,11 @@ void Win32Toolkit::PointerMoved(Surface& surface, POINT client) {
     }
     if (!Alive(surface, hwnd)) return;
     TooltipPointer(client);
-    // A window holding the capture is not asked for its cursor: set it here.
+    // A window holding the capture is not asked for its cursor, and one that has just let it
+    // go is not asked either until the next move: the cursor follows the move itself.
     RECT area;
     GetClientRect(hwnd, &area);
-    if (GetCapture() == hwnd && PtInRect(&area, client)) SetCursorAt(WindowId::Modl, client);
+    if (PtInRect(&area, client)) SetCursorAt(WindowId::Modl, client);
   } else {
     ModelCall call(*this);
     windows_->InfoWindow().PointerMove(client.x, client.y);
