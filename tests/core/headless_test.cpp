@@ -159,5 +159,37 @@ TEST(Headless, UnknownLinesAreReportedAndSkipped) {
   EXPECT_THAT(Matching(run.out, "destroy "), ElementsAre("destroy INFO", "destroy MODL"));
 }
 
+// Numbers that fit an int but not as twips move the pointer far away; numbers that do not fit
+// an int are reported like any unknown line. Either way the script goes on to its end.
+TEST(Headless, NoCoordinateStopsTheScript) {
+  GameDir dir;
+  StubGame(dir);
+  dir.File("main/custom.pk3");
+  const Outcome run = Headless(dir,
+                               "move 143165577 20\n"
+                               "move 2147483647 -2147483648\n"
+                               "move 286331162 286331162\n"
+                               "click\n"
+                               "move 2147483648 1\n"
+                               "move 1 -2147483649\n"
+                               "move 99999999999999999999 1\n"
+                               "info\n"
+                               "info-move 286331346 286331698\n"
+                               "info-click\n"
+                               "info-move -2147483648 2147483647\n"
+                               "info-move 0 4294967296\n"
+                               "only-activate\nmod\nanswer no\nexit\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "line 5: unknown input: move 2147483648 1\n"
+            "line 6: unknown input: move 1 -2147483649\n"
+            "line 7: unknown input: move 99999999999999999999 1\n"
+            "line 12: unknown input: info-move 0 4294967296\n");
+  EXPECT_TRUE(Matching(run.out, "open: ").empty());
+  EXPECT_THAT(Matching(run.out, "show A"), ElementsAre("show AcT", "show A1"));
+  EXPECT_THAT(Matching(run.out, "destroy "), ElementsAre("destroy INFO", "destroy MODL"));
+  EXPECT_THAT(dir.List(), ElementsAre("custom.pk3"));  // switched, then put back by the exit
+}
+
 }  // namespace
 }  // namespace kolv2::test
