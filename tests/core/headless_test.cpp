@@ -29,22 +29,43 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+// Where kolv2-headless writes its standard output.
+enum class Output { File, Full, Closed, BrokenPipe };
+
+// How kolv2-headless is run besides its script and arguments.
+struct Setting {
+  Output output = Output::File;
+  bool inputClosed = false;
+  const char* path = nullptr;  // PATH, when not the test's own
+};
+
 // Runs kolv2-headless in the game folder with `script` on its standard input.
-Outcome Headless(const GameDir& dir, const std::string& script, const std::vector<std::string>& arguments = {}) {
+Outcome Headless(const GameDir& dir, const std::string& script, const std::vector<std::string>& arguments = {},
+                 const Setting& setting = {}) {
   const std::string scratch = dir.Root() + "/../" + std::filesystem::path(dir.Root()).filename().string();
   std::ofstream(scratch + ".in") << script;
+  int broken[2] = {-1, -1};
+  if (setting.output == Output::BrokenPipe && pipe(broken) == 0) close(broken[0]);
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.Root().c_str()) != 0) _exit(126);
     freopen((scratch + ".in").c_str(), "r", stdin);
-    freopen((scratch + ".out").c_str(), "w", stdout);
     freopen((scratch + ".err").c_str(), "w", stderr);
+    switch (setting.output) {
+      case Output::File: freopen((scratch + ".out").c_str(), "w", stdout); break;
+      case Output::Full: freopen("/dev/full", "w", stdout); break;
+      case Output::Closed: close(STDOUT_FILENO); break;
+      case Output::BrokenPipe: dup2(broken[1], STDOUT_FILENO); break;
+    }
+    if (setting.inputClosed) close(STDIN_FILENO);
+    if (setting.path) setenv("PATH", setting.path, 1);
     std::vector<char*> argv = {const_cast<char*>(KOLV2_HEADLESS)};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(KOLV2_HEADLESS, argv.data());
     _exit(127);
   }
+  if (broken[1] >= 0) close(broken[1]);
   Outcome run;
   int status = 0;
   waitpid(child, &status, 0);
@@ -131,7 +152,7 @@ TEST(Headless, DeveloperModeStartsWithoutAWindowAndArgumentsReachTheGame) {
   GameDir dir;
   StubGame(dir);
   dir.File("main/custom.pk3");
-  Outcome run = Headless(dir, "", {"-KOLVDEV"});
+  Outcome run = Headless(dir, "", {" -KolvDev "});
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(run.out, ElementsAre("load MODL",
                                    "start: " + dir.Root() +
@@ -142,9 +163,48 @@ TEST(Headless, DeveloperModeStartsWithoutAWindowAndArgumentsReachTheGame) {
   EXPECT_THAT(dir.List(), ElementsAre("custom.hpa"));
   WaitForGameLog(dir, 1);
 
-  run = Headless(dir, "standard\nanswer yes\nexit\n", {"+set", "name", "\"Big Bob\""});
-  EXPECT_THAT(Matching(run.out, "start: "), ElementsAre("start: " + dir.Root() + "/mohaa.exe +set name \"Big Bob\""));
-  EXPECT_THAT(WaitForGameLog(dir, 2)[1], "[+set][name][Big Bob]");
+  // Each argument reaches the game as it was given, quoted in the command line where needed.
+  run = Headless(dir, "standard\nanswer yes\nexit\n", {"+set", "name", "John Doe", "+say", "\"hi\" \\o/"});
+  EXPECT_THAT(Matching(run.out, "start: "),
+              ElementsAre("start: " + dir.Root() + "/mohaa.exe +set name \"John Doe\" +say \"\\\"hi\\\" \\o/\""));
+  EXPECT_THAT(WaitForGameLog(dir, 2)[1], "[+set][name][John Doe][+say][\"hi\" \\o/]");
+}
+
+// A game that cannot be started (no execute bit and no wine on PATH) prints no start line but
+// a critical box naming the game and the reason; the script goes on.
+TEST(Headless, AStartThatFailsIsABoxAndTheScriptGoesOn) {
+  GameDir dir;
+  dir.File("mohaa.exe", "#!/bin/sh\ntouch ran\n");
+  dir.File("main/custom.pk3");
+  dir.Folder("bin");
+  Setting noWine;
+  const std::string path = dir.Root() + "/bin";
+  noWine.path = path.c_str();
+  const Outcome run = Headless(dir, "mod\nanswer no\nexit\n", {}, noWine);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Matching(run.out, "start:").empty());
+  EXPECT_THAT(Matching(run.out, "box "),
+              ElementsAre("box ok critical: The game could not be started!\\n" + dir.Root() +
+                              "/mohaa.exe\\nPermission denied, and wine was not found on PATH",
+                          HasSubstr("box yes-no-cancel none: Do you want to leave files")));
+  EXPECT_THAT(dir.List(), ElementsAre("custom.pk3"));  // parked by Mod Play, back after the exit
+  EXPECT_FALSE(dir.Has("ran"));
+}
+
+// The started game reads and writes the null device: it can neither take the script's lines
+// nor hold the caller's output open.
+TEST(Headless, TheGameHoldsNoneOfTheScriptsStreams) {
+  GameDir dir;
+  dir.File("mohaa.exe",
+           "#!/bin/sh\nfds=$(for fd in 0 1 2; do readlink /proc/$$/fd/$fd; done)\n"
+           "echo \"$fds\" > fds.tmp; mv fds.tmp fds.log\n");
+  chmod(dir.Path("mohaa.exe").c_str(), 0755);
+  const Outcome run = Headless(dir, "mod\nanswer no\nexit\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(Matching(run.out, "box yes-no-cancel"), ElementsAre(HasSubstr("Do you want to leave files")));
+  dir.WaitForLines("fds.log", 3);
+  EXPECT_THAT(ReadLines(dir.Root() + "/fds.log"), ElementsAre("/dev/null", "/dev/null", "/dev/null"));
 }
 
 TEST(Headless, UnknownLinesAreReportedAndSkipped) {

@@ -60,9 +60,10 @@ void HeadlessToolkit::OpenWebPage(std::string_view, std::string_view file, const
   Print("open: " + std::string(file));
 }
 
-void PrintingStarter::Start(const GameStart& start) {
+bool PrintingStarter::Start(const GameStart& start, std::string& reason) {
+  if (!real_.Start(start, reason)) return false;
   toolkit_.Print("start: " + start.commandLine);
-  real_.Start(start);
+  return true;
 }
 
 }  // namespace kolv2::ui

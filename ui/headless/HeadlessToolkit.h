@@ -35,11 +35,11 @@ class HeadlessToolkit : public Toolkit {
   std::deque<BoxAnswer> answers_;
 };
 
-// Prints every game start, then makes it.
+// Makes every game start and prints it once the game runs.
 class PrintingStarter : public ProcessStarter {
  public:
   PrintingStarter(ProcessStarter& real, HeadlessToolkit& toolkit) : real_(real), toolkit_(toolkit) {}
-  void Start(const GameStart& start) override;
+  bool Start(const GameStart& start, std::string& reason) override;
 
  private:
   ProcessStarter& real_;
