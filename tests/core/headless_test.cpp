@@ -207,6 +207,60 @@ TEST(Headless, TheGameHoldsNoneOfTheScriptsStreams) {
   EXPECT_THAT(ReadLines(dir.Root() + "/fds.log"), ElementsAre("/dev/null", "/dev/null", "/dev/null"));
 }
 
+// Output that cannot be written does not stop the script, but the end says so on standard error
+// with status 1. A closed standard stream is never taken over by a file of the game folder.
+TEST(Headless, OutputThatCannotBeWrittenEndsWithStatusOne) {
+  struct Case {
+    const char* name;
+    Output output;
+  };
+  for (const Case& c : {Case{"/dev/full", Output::Full}, Case{"closed", Output::Closed},
+                        Case{"pipe without reader", Output::BrokenPipe}}) {
+    SCOPED_TRACE(c.name);
+    GameDir dir;
+    StubGame(dir);
+    dir.File("main/custom.pk3");
+    dir.File("main/video/intro.RoQ", "game movie");
+    dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
+    Setting setting;
+    setting.output = c.output;
+    const Outcome run = Headless(dir, "mod\nexit\nanswer no\nexit\n", {}, setting);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kolv2-headless: standard output could not be written\n");
+    EXPECT_THAT(dir.List(), ElementsAre("custom.pk3", "video/"));  // switched, then restored by the exit
+    EXPECT_EQ(dir.Read("main/video/intro.RoQ"), "game movie");
+    EXPECT_EQ(dir.Read("main/video/ORGintro.RoQ"), "game movie");
+    EXPECT_EQ(WaitForGameLog(dir, 1).size(), 1u);
+  }
+}
+
+TEST(Headless, AClosedInputIsAnEmptyScript) {
+  GameDir dir;
+  StubGame(dir);
+  dir.File("main/video/intro.RoQ", "game movie");
+  Setting setting;
+  setting.inputClosed = true;
+  const Outcome run = Headless(dir, "mod\n", {}, setting);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_THAT(Matching(run.out, "destroy "), ElementsAre("destroy MODL"));
+  EXPECT_TRUE(Matching(run.out, "start:").empty());
+  EXPECT_EQ(dir.Read("main/video/ORGintro.RoQ"), "game movie");
+}
+
+// Control characters in arguments and names never split a line: CR LF is written as \n (as in
+// box texts), every other control character as \x and two hex digits.
+TEST(Headless, EveryLineStaysOneLine) {
+  GameDir dir;
+  StubGame(dir);
+  const Outcome run = Headless(dir, "standard\nmo\x1b[1md\rx\n", {"+say", "one\ntwo", "tab\there\r\n\x7f"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(Matching(run.out, "start: "),
+              ElementsAre("start: " + dir.Root() + "/mohaa.exe +say one\\x0atwo \"tab\\x09here\\n\\x7f\""));
+  EXPECT_EQ(run.err, "line 2: unknown input: mo\\x1b[1md\\x0dx\n");
+  EXPECT_THAT(WaitForGameLog(dir, 3), ElementsAre("[+say][one", "two][tab\there\r", "\x7f]"));
+}
+
 TEST(Headless, UnknownLinesAreReportedAndSkipped) {
   GameDir dir;
   StubGame(dir);

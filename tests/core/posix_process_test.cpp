@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,7 +98,8 @@ TEST(ProcessStart, TheGameHoldsNoneOfTheLaunchersStreams) {
              "#!/bin/sh\n"
              "held=$(for fd in /proc/$$/fd/*; do readlink \"$fd\"; done)\n"
              "std=$(for fd in 0 1 2; do echo \"$fd $(readlink /proc/$$/fd/$fd)\"; done)\n"
-             "printf '%s\\n%s\\n' \"$held\" \"$std\" > fds.tmp; mv fds.tmp fds.log\n");
+             "ignored=$(grep SigIgn /proc/$$/status)\n"
+             "printf '%s\\n%s\\n%s\\n' \"$held\" \"$std\" \"$ignored\" > fds.tmp; mv fds.tmp fds.log\n");
   int input[2], output[2], extra[2];
   ASSERT_EQ(pipe(input), 0);
   ASSERT_EQ(pipe(output), 0);
@@ -114,6 +116,7 @@ TEST(ProcessStart, TheGameHoldsNoneOfTheLaunchersStreams) {
     dup2(input[0], STDIN_FILENO);
     dup2(output[1], STDOUT_FILENO);
     dup2(output[1], STDERR_FILENO);
+    signal(SIGPIPE, SIG_IGN);  // as the scripted front end does for itself
     GameStart start;
     start.program = dir.Root() + "/mohaa.exe";
     std::string reason;
@@ -125,11 +128,14 @@ TEST(ProcessStart, TheGameHoldsNoneOfTheLaunchersStreams) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   std::vector<std::string> lines;
-  std::istringstream log(dir.WaitForLines("fds.log", 3));
+  std::istringstream log(dir.WaitForLines("fds.log", 4));
   for (std::string line; std::getline(log, line);) lines.push_back(line);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_THAT(std::vector<std::string>(lines.end() - 3, lines.end()),
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(lines.end() - 4, lines.end() - 1),
               ElementsAre("0 /dev/null", "1 /dev/null", "2 /dev/null"));
+  // The game gets the default for SIGPIPE back.
+  const unsigned long long ignored = std::stoull(lines.back().substr(lines.back().find(':') + 1), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << lines.back();
   for (const struct stat* held : {&inputPipe, &outputPipe, &extraPipe})
     EXPECT_THAT(lines, Not(Contains("pipe:[" + std::to_string(held->st_ino) + "]")));
   for (int fd : {input[0], input[1], output[0], output[1], extra[0], extra[1]}) close(fd);

@@ -5,10 +5,12 @@
 #include <iostream>
 
 #include "Script.h"
+#include "StandardStreams.h"
 #include "engine/Platform.h"
 
 int main(int argc, char** argv) {
   using namespace kolv2;
+  ui::PrepareStandardStreams();
   ui::HeadlessToolkit toolkit(std::cout);
   const std::string gameRoot = CurrentDirectory();
   std::unique_ptr<FileSystem> files = MakeGameFileSystem(gameRoot);
@@ -20,5 +22,9 @@ int main(int argc, char** argv) {
   ui::Script script(windows, toolkit, std::cerr);
   script.Run(std::cin);
   windows.EndOfProgram();
+  if (!std::cout.flush()) {
+    std::cerr << "kolv2-headless: standard output could not be written" << std::endl;
+    return 1;
+  }
   return 0;
 }
