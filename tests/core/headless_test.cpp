@@ -190,6 +190,16 @@ TEST(Headless, AStartThatFailsIsABoxAndTheScriptGoesOn) {
                           HasSubstr("box yes-no-cancel none: Do you want to leave files")));
   EXPECT_THAT(dir.List(), ElementsAre("custom.pk3"));  // parked by Mod Play, back after the exit
   EXPECT_FALSE(dir.Has("ran"));
+
+  // The developer start says it the same way, then ends as after a start.
+  const Outcome developer = Headless(dir, "", {"-kolvdev"}, noWine);
+  EXPECT_EQ(developer.status, 0);
+  EXPECT_TRUE(Matching(developer.out, "start:").empty());
+  EXPECT_THAT(Matching(developer.out, "box "),
+              ElementsAre(HasSubstr("box ok critical: The game could not be started!")));
+  EXPECT_THAT(Matching(developer.out, "destroy "), ElementsAre("destroy MODL"));
+  EXPECT_THAT(dir.List(), ElementsAre("custom.hpa"));
+  EXPECT_FALSE(dir.Has("ran"));
 }
 
 // The started game reads and writes the null device: it can neither take the script's lines
