@@ -60,4 +60,10 @@ grep -q '^start: ' "$work/out.txt" && fail "start line for a failed start"
 grep -q '^box ok critical: The game could not be started!\\n[A-Z]:\\.*\\Game Folder\\mohaa.exe\\n.* (error 193)$' \
   "$work/out.txt" || fail "no box for the failed start"
 grep -q '^box yes-no-cancel none: Do you want to leave files' "$work/out.txt" || fail "script stopped after the box"
+# Output that cannot be written: the script still runs, then a message and status 1.
+status=0
+printf 'only-activate\nstandard\n' | "$wine_run" --timeout 60 "$headless" > /dev/full 2> "$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "exit status $status with a full standard output"
+tr -d '\r' < "$work/err.txt" | grep -qx 'kolv2-headless: standard output could not be written' ||
+  fail "no message for the full standard output: $(cat "$work/err.txt")"
 echo "headless under Wine: passed"
