@@ -40,7 +40,7 @@ class QuietWindows : public kolv2::WindowSide {
 
 class NoStart : public kolv2::ProcessStarter {
  public:
-  void Start(const kolv2::GameStart&) override {}
+  bool Start(const kolv2::GameStart&, std::string&) override { return true; }
 };
 
 fs::path MakeFolder(const fs::path& root, int count) {

@@ -1,8 +1,8 @@
 #include "GameFolder.h"
 
-#include "AsciiCase.h"
-
 #include <algorithm>
+
+#include "AsciiCase.h"
 
 namespace kolv2 {
 namespace {
@@ -37,6 +37,14 @@ std::string ExitPrompt(std::string_view activeGameStatus) {
       "(if installed). Select [cancel] if you change activated game before terminating.\r\n\r\n";
   prompt += activeGameStatus;
   return prompt;
+}
+
+std::string StartFailureMessage(std::string_view program, std::string_view reason) {
+  std::string message = "The game could not be started!\r\n";
+  message += program;
+  message += "\r\n";
+  message += reason;
+  return message;
 }
 
 // ---- file steps under the failure policy ----
@@ -277,7 +285,10 @@ void GameFolder::Launch(std::string_view arguments) {
   start.program = files_.FullPath(RelPath{"mohaa.exe"});
   start.arguments = std::string(arguments);
   start.commandLine = start.program + " " + start.arguments;
-  process_.Start(start);
+  // A start that did not happen is said, and the launcher goes on as after a start.
+  std::string reason;
+  if (!process_.Start(start, reason))
+    window_.ShowBox(StartFailureMessage(start.program, reason), BoxButtons::Ok, BoxIcon::Critical);
 }
 
 void GameFolder::KeepIntroCopies() {

@@ -49,6 +49,10 @@ struct Kolv2Module {
 // Builds the exit question from the status sentence.
 std::string ExitPrompt(std::string_view activeGameStatus);
 
+// The critical message when the game could not be started: `program` is the full path of what
+// was started, `reason` why it failed.
+std::string StartFailureMessage(std::string_view program, std::string_view reason);
+
 // True when the first 13 characters of `name`, lower-cased, equal `prefix` lower-cased.
 bool HasPrefix(std::string_view name, std::string_view prefix);
 

@@ -19,7 +19,9 @@ std::string CurrentDirectory();
 std::string ExecutableFolder();
 
 // The launcher's own command line: the text after the program's name. POSIX joins the
-// arguments with single blanks; Windows takes the process's command line as it stands.
+// arguments with single blanks, each quoted the way `SplitCommandLine` reads it back where it
+// holds a blank, a tab or a double quote or is empty; Windows takes the process's command line
+// as it stands.
 std::string LauncherCommandLine(int argc, char** argv);
 
 char PathSeparator();

@@ -13,11 +13,15 @@ struct GameStart {
 };
 
 // Starts a program without waiting for it and without keeping any handle of it. The program
-// inherits the current directory. A start that fails is not reported.
+// inherits the current directory; its standard input, output and error are the null device,
+// and it inherits no other open file of the launcher, so it can neither read the launcher's
+// input nor keep the launcher's callers waiting on its output.
 class ProcessStarter {
  public:
   virtual ~ProcessStarter() = default;
-  virtual void Start(const GameStart& start) = 0;
+  // Returns true once the program runs. Returns false when it could not be started, with
+  // `reason` set to why, in words for the user (one line, no final full stop).
+  virtual bool Start(const GameStart& start, std::string& reason) = 0;
 };
 
 }  // namespace kolv2

@@ -74,13 +74,13 @@ std::optional<InfoControl> Info::HitTest(int x, int y) const {
 }
 
 Cursor Info::CursorAt(int xPixel, int yPixel) const {
-  const std::optional<InfoControl> hit = HitTest(xPixel * kTwipsPerPixel, yPixel * kTwipsPerPixel);
+  const std::optional<InfoControl> hit = HitTest(TwipsFromPixels(xPixel), TwipsFromPixels(yPixel));
   return hit ? Get(*hit).cursor : Cursor::Arrow;
 }
 
 void Info::PointerMove(int xPixel, int yPixel) {
-  pointerX_ = xPixel * kTwipsPerPixel;
-  pointerY_ = yPixel * kTwipsPerPixel;
+  pointerX_ = TwipsFromPixels(xPixel);
+  pointerY_ = TwipsFromPixels(yPixel);
 }
 
 void Info::Click() {

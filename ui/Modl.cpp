@@ -130,8 +130,8 @@ std::optional<ModlControl> Modl::HitTest(int x, int y) const {
 
 Cursor Modl::CursorAt(int xPixel, int yPixel) const {
   // A lit highlight image lies over its own hotspot; the pointer shape follows the hotspot.
-  const int x = xPixel * kTwipsPerPixel;
-  const int y = yPixel * kTwipsPerPixel;
+  const int x = TwipsFromPixels(xPixel);
+  const int y = TwipsFromPixels(yPixel);
   const Control& box = Get(ModlControl::Check1);
   if (box.visible && box.rect.Covers(x, y)) return box.cursor;
   const auto& order = StackingOrder();
@@ -143,14 +143,14 @@ Cursor Modl::CursorAt(int xPixel, int yPixel) const {
 }
 
 std::string_view Modl::TooltipAt(int xPixel, int yPixel) const {
-  const std::optional<ModlControl> hit = HitTest(xPixel * kTwipsPerPixel, yPixel * kTwipsPerPixel);
+  const std::optional<ModlControl> hit = HitTest(TwipsFromPixels(xPixel), TwipsFromPixels(yPixel));
   return hit ? Get(*hit).tooltip : std::string_view();
 }
 
 void Modl::PointerMove(int xPixel, int yPixel) {
   if (!Exists()) return;
-  pointerX_ = xPixel * kTwipsPerPixel;
-  pointerY_ = yPixel * kTwipsPerPixel;
+  pointerX_ = TwipsFromPixels(xPixel);
+  pointerY_ = TwipsFromPixels(yPixel);
   pointerKnown_ = true;
   RouteMove(pointerX_, pointerY_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@ enum class WindowId { Modl, Info };
 
 inline constexpr int kTwipsPerPixel = 15;
 
+// A pointer position in client pixels as twips. Back ends report any int (beyond the screen
+// while the capture is held); a position past the bound lies outside every window either way,
+// and holding it there keeps the twips and every difference taken of them inside an int.
+inline int TwipsFromPixels(int pixels) {
+  constexpr int kFarPixels = 1 << 20;
+  return std::clamp(pixels, -kFarPixels, kFarPixels) * kTwipsPerPixel;
+}
+
 // A control's rectangle in twips, relative to its window's client area.
 struct TwipRect {
   int left = 0;
@@ -19,7 +28,12 @@ struct TwipRect {
   int height = 0;
 
   // Hit test of a window: the point lies on the control's own area.
-  bool Covers(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+  // Wide arithmetic, so that no point and no rectangle can overflow it.
+  bool Covers(int x, int y) const {
+    const long long dx = static_cast<long long>(x) - left;
+    const long long dy = static_cast<long long>(y) - top;
+    return dx >= 0 && dx < width && dy >= 0 && dy < height;
+  }
 };
 
 enum class ControlKind {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PosixFileSystem.h"
+#include "engine/CommandLine.h"
 #include "engine/Platform.h"
 
 namespace kolv2 {
@@ -28,10 +29,20 @@ std::string ExecutableFolder() {
 }
 
 std::string LauncherCommandLine(int argc, char** argv) {
+  // A lone argument that would be quoted only for the blanks around it (or for being blank) goes
+  // as typed: start-up trims the command line, so " -kolvdev " stays the developer switch and a
+  // blank one stays no command line.
+  if (argc == 2) {
+    const std::string_view lone = argv[1];
+    const size_t first = lone.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string(lone);
+    const std::string_view inner = lone.substr(first, lone.find_last_not_of(" \t") - first + 1);
+    if (QuoteArgument(inner) == inner) return std::string(lone);
+  }
   std::string text;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) text += ' ';
-    text += argv[i];
+    text += QuoteArgument(argv[i]);
   }
   return text;
 }

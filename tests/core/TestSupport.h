@@ -65,10 +65,17 @@ class RecordingWindows : public AppWindows {
   int Count(const std::string& prefix) const;
 };
 
+// Records every start it is asked for; each fails with `failure` when that is not empty.
 class RecordingStarter : public ProcessStarter {
  public:
   std::vector<GameStart> starts;
-  void Start(const GameStart& start) override { starts.push_back(start); }
+  std::string failure;
+  bool Start(const GameStart& start, std::string& reason) override {
+    starts.push_back(start);
+    if (failure.empty()) return true;
+    reason = failure;
+    return false;
+  }
 };
 
 // Passes every call to the real file system; subclasses or settings make chosen calls fail.

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestSupport.h"
 
 namespace kolv2::test {
@@ -133,6 +135,47 @@ TEST(Developer, ALockedArchiveStopsTheSwitchWithOneMessageAndNoStart) {
               ElementsAre("load", "box ok none: " + std::string(kRenameFailureMessage), "hide", "unload"));
   EXPECT_TRUE(app.process.starts.empty());
   EXPECT_TRUE(app.dir.Has("main/zzz_kolv2_pak1.hpa"));
+}
+
+// A start that does not happen is said in a critical box naming the game and the reason, from
+// every place that starts the game; the launcher then goes on as after a start.
+TEST(GameStart, AStartThatFailsIsSaidAndTheLauncherGoesOn) {
+  struct Case {
+    const char* name;
+    const char* commandLine;
+    std::function<void(Launcher&)> start;    // after start-up, for a start from the window
+    std::vector<std::string> before, after;  // the events around the box
+  };
+  const Case cases[] = {
+      {"mod play", "", [](Launcher& l) { l.Folder().ActivateMod(); }, {"launch mod"}, {}},
+      {"standard play", "+map dm1", [](Launcher& l) { l.Folder().ActivateStandard(); }, {"launch standard"}, {}},
+      {"developer start", "-kolvdev", nullptr, {"load"}, {"hide", "unload"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    app.dir.File("mohaa.exe");
+    app.process.failure = "Permission denied, and wine was not found on PATH";
+    app.launcher.Main(app.dir.Root(), c.commandLine);
+    if (c.start) {
+      app.windows.events.clear();
+      c.start(app.launcher);
+    }
+    std::vector<std::string> expected = c.before;
+    expected.push_back("box ok critical: The game could not be started!\r\n" + app.real->FullPath({"mohaa.exe"}) +
+                       "\r\nPermission denied, and wine was not found on PATH");
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(app.windows.events, expected);
+    EXPECT_EQ(app.process.starts.size(), 1u);
+    if (!c.start) continue;
+
+    // The window takes the next click as before.
+    app.process.failure.clear();
+    app.windows.events.clear();
+    c.start(app.launcher);
+    EXPECT_EQ(app.windows.events, c.before);
+    EXPECT_EQ(app.process.starts.size(), 2u);
+  }
 }
 
 // The three exit handlers, in the order the windows raise them.

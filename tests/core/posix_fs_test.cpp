@@ -171,7 +171,8 @@ TEST(ProcessStart, RunsTheGameWithoutAShellAndSplitsTheWindowsWay) {
   start.program = files.FullPath({"mohaa.exe"});
   start.arguments = "+set name \"A B\" $(touch pwned) ;x";
   start.commandLine = start.program + " " + start.arguments;
-  MakeProcessStarter()->Start(start);
+  std::string reason;
+  EXPECT_TRUE(MakeProcessStarter()->Start(start, reason)) << reason;
   const std::string log = dir.WaitForLines("args.log", 1);
   ASSERT_EQ(chdir(before.c_str()), 0);
   EXPECT_EQ(log, "[+set][name][A B][$(touch][pwned)][;x]" + dir.Root() + "\n");
@@ -192,7 +193,8 @@ TEST(ProcessStart, AProgramTheKernelRefusesGoesThroughWine) {
   GameStart start;
   start.program = dir.Root() + "/game/mohaa.exe";
   start.arguments = "+set developer 0";
-  MakeProcessStarter()->Start(start);
+  std::string reason;
+  EXPECT_TRUE(MakeProcessStarter()->Start(start, reason)) << reason;
   const std::string log = dir.WaitForLines("wine.log", 1);
   setenv("PATH", path.c_str(), 1);
   ASSERT_EQ(chdir(before.c_str()), 0);

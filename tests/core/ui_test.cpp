@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -167,6 +168,48 @@ TEST(Hover, TheCursorAndTooltipFollowTheControlUnderThePointer) {
   EXPECT_EQ(app.Main().CursorAt(200, 20), ui::Cursor::Arrow);
   app.MoveTo(ModlControl::Label1);  // EX lit over the Exit hotspot: still the hand
   EXPECT_EQ(app.Main().CursorAt(20, 15), ui::Cursor::Hand);
+}
+
+// Back ends report pointer positions anywhere on (or, under the capture, beyond) the screen.
+// Positions whose twips do not fit an int hit nothing and never wrap round onto a control:
+// 286331162 pixels times 15 would wrap to 134 twips, inside the Exit hotspot, and 286331346,
+// 286331698 onto the information window's first link.
+TEST(Hover, PositionsFarOutsideTheWindowsHitNothing) {
+  const int kMax = std::numeric_limits<int>::max();
+  const int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int x, y;
+  };
+  const Case cases[] = {{143165577, 20},        {20, 143165577}, {-143165578, 20}, {20, -143165578},
+                        {kMax, kMax},           {kMin, kMin},    {kMax, kMin},     {286331162, 286331162},
+                        {286331346, 286331698}, {-286331154, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    Launcher app;
+    app.Lines();
+    app.Main().PointerMove(c.x, c.y);
+    EXPECT_THAT(app.Lines(), IsEmpty());
+    EXPECT_FALSE(app.Main().GetCapture().has_value());
+    EXPECT_EQ(app.Main().CursorAt(c.x, c.y), ui::Cursor::Arrow);
+    EXPECT_EQ(app.Main().TooltipAt(c.x, c.y), "");
+    EXPECT_FALSE(app.Main().HitTest(c.x, c.y).has_value());  // the same numbers taken as twips
+    app.Main().Click();
+    EXPECT_THAT(app.Lines(), IsEmpty());
+
+    app.MoveTo(ModlControl::Label4);  // the capture reports the far position to its holder
+    app.Lines();
+    app.Main().PointerMove(c.x, c.y);
+    EXPECT_THAT(app.Lines(), ElementsAre("hide MP"));
+    EXPECT_FALSE(app.Main().GetCapture().has_value());
+
+    ui::Info& info = app.windows.InfoWindow();
+    info.Show();
+    app.Lines();
+    info.PointerMove(c.x, c.y);
+    EXPECT_EQ(info.CursorAt(c.x, c.y), ui::Cursor::Arrow);
+    info.Click();
+    EXPECT_THAT(app.Lines(), IsEmpty());
+  }
 }
 
 // The theme player's states and what each event sends, row by row. Inputs are the scripted

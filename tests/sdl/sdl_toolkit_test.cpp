@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 class RecordingStarter : public ProcessStarter {
  public:
   std::vector<GameStart> starts;
-  void Start(const GameStart& start) override { starts.push_back(start); }
+  bool Start(const GameStart& start, std::string&) override {
+    starts.push_back(start);
+    return true;
+  }
 };
 
 Uint32 Pixel(const SDL_Surface* surface, int x, int y) {

@@ -6,7 +6,7 @@
 #
 #   launcher_e2e.sh SCENARIO KOLV2_EXE STUBGAME_EXE ASSETS_DIR WINE_RUN
 #
-# Scenarios: mod_play, exit_cancel_close, info_window, only_activate, no_window.
+# Scenarios: mod_play, exit_cancel_close, info_window, only_activate, no_window, start_fails.
 # Each run makes its own game folder (with a blank in its name) and its own display, uses the
 # Wine prefix in $KOLV2_WINE_HOME (default /tmp/kolv2-wine-UID-win32gui, made on first use by
 # WINE_RUN; not the one other Wine tests use, whose server this ends) and ends that prefix's Wine server afterwards, since its desktop lives on the display
@@ -149,6 +149,10 @@ run_launcher() {
 
 start_launcher() {
   run_launcher
+  start_launcher_geometry
+}
+# Waits for the main window and takes where its client area lies.
+start_launcher_geometry() {
   local window
   window=$(timeout 60 xdotool search --sync --onlyvisible \
     --name '^Varrowmere 2\.0 - Medal of Honor Allied Assault Launcher$' 2>/dev/null | head -n1)
@@ -501,9 +505,41 @@ scenario_no_window() {
   return 0
 }
 
+# A game that is no program: Mod Play shows the critical message instead of starting it, and
+# after OK the launcher goes on (the highlight follows the pointer, Exit asks); the developer
+# start shows the message and ends.
+scenario_start_fails() {
+  echo "not a program" > "$game/mohaa.exe"
+  start_launcher
+  move_to ModPlay
+  click
+  wait_for "the start-failure message" 15 box_shown
+  shot start-failed >/dev/null
+  key Return
+  wait_for "the message to close" 10 no_box_shown
+  [ -e "$main_folder/user_custom.hpa" ] || fail "Mod Play did not park the foreign archive"
+  [ -e "$stub_log" ] && fail "something was started"
+  move_to StandardPlay
+  move_to ModPlay
+  expect lit-after-failure MP lit SP unlit
+  move_to Exit
+  click
+  wait_for "the exit question" 15 box_shown
+  key n
+  expect_clean_end
+  [ -e "$main_folder/user_custom.pk3" ] || fail "No did not restore the foreign archive"
+
+  run_launcher -kolvdev
+  wait_for "the developer start-failure message" 30 box_shown
+  key Return
+  expect_clean_end
+  main_shown && fail "a window after the developer start"
+  return 0
+}
+
 case "$scenario" in
   mod_play | exit_cancel_close | info_window | only_activate) start=window ;;
-  no_window) start=none ;;
+  no_window | start_fails) start=none ;;
   *) echo "unknown scenario: $scenario" >&2; exit 2 ;;
 esac
 for tool in Xvfb xdotool import convert compare sox; do

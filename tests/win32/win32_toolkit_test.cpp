@@ -66,7 +66,10 @@ void RemoveTree(const std::string& path) {
 
 class RecordingStarter : public ProcessStarter {
  public:
-  void Start(const GameStart& start) override { starts.push_back(start); }
+  bool Start(const GameStart& start, std::string&) override {
+    starts.push_back(start);
+    return true;
+  }
   std::vector<GameStart> starts;
 };
 

@@ -40,6 +40,8 @@ done
 grep -q '^"[A-Z]:\\.*\\Game Folder\\mohaa.exe" +set developer 0 +set cl_playintro 1$' "$game/stub-game.log" ||
   { cat "$game/stub-game.log" >&2; fail "game command line"; }
 grep -qx 'show=2' "$game/stub-game.log" || fail "game not started minimized"
+# The game reads and writes NUL, not the script's pipe or this script's output.
+grep -qx 'std=char,char,char' "$game/stub-game.log" || { cat "$game/stub-game.log" >&2; fail "game standard handles"; }
 
 # Exit answered No: the foreign archive is back, the modification's stays active, the asset
 # folder and the game's intro are restored.
@@ -47,4 +49,21 @@ grep -qx 'show=2' "$game/stub-game.log" || fail "game not started minimized"
 [ -f "$game/main/zzz_kolv2_pak1.pk3" ] || fail "zzz_kolv2_pak1.pk3 missing"
 [ -d "$game/main/maps" ] || fail "maps not restored"
 [ "$(cat "$game/main/video/intro.RoQ")" = game ] || fail "game intro not restored"
+# A game that is no program: no start line, a critical box naming it and the system's reason,
+# and the script goes on to the exit question.
+echo "not a program" > "$game/mohaa.exe"
+rm -f "$game/stub-game.log"
+printf 'standard\nanswer yes\nexit\n' |
+  "$wine_run" --timeout 60 "$headless" > "$work/out.raw" 2> "$work/err.txt" || fail "exit status $?"
+tr -d '\r' < "$work/out.raw" > "$work/out.txt"
+grep -q '^start: ' "$work/out.txt" && fail "start line for a failed start"
+grep -q '^box ok critical: The game could not be started!\\n[A-Z]:\\.*\\Game Folder\\mohaa.exe\\n.* (error 193)$' \
+  "$work/out.txt" || fail "no box for the failed start"
+grep -q '^box yes-no-cancel none: Do you want to leave files' "$work/out.txt" || fail "script stopped after the box"
+# Output that cannot be written: the script still runs, then a message and status 1.
+status=0
+printf 'only-activate\nstandard\n' | "$wine_run" --timeout 60 "$headless" > /dev/full 2> "$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "exit status $status with a full standard output"
+tr -d '\r' < "$work/err.txt" | grep -qx 'kolv2-headless: standard output could not be written' ||
+  fail "no message for the full standard output: $(cat "$work/err.txt")"
 echo "headless under Wine: passed"

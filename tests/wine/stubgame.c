@@ -3,9 +3,25 @@
      the command line exactly as received
      show=N        (the show state asked for, or show=default when none was)
      cwd=FOLDER    (the current folder)
+     std=I,O,E     (what its standard handles are: char for a device such as NUL, pipe, disk,
+                   none, or unknown for a handle value that names nothing)
+     handle=open   (or closed; only when KOLV2_STUB_HANDLE holds a handle value in decimal:
+                   whether that value names a handle in this process)
    then exits. All text is UTF-8. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <windows.h>
+
+static const char* HandleKind(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle == NULL || handle == INVALID_HANDLE_VALUE) return "none";
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_CHAR: return "char";
+    case FILE_TYPE_PIPE: return "pipe";
+    case FILE_TYPE_DISK: return "disk";
+    default: return "unknown";
+  }
+}
 
 static void WriteUtf8(FILE* out, const wchar_t* text) {
   int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
@@ -41,6 +57,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   fputs("cwd=", log);
   if (length > 0 && length < 32768) WriteUtf8(log, folder);
   fputc('\n', log);
+
+  fprintf(log, "std=%s,%s,%s\n", HandleKind(STD_INPUT_HANDLE), HandleKind(STD_OUTPUT_HANDLE),
+          HandleKind(STD_ERROR_HANDLE));
+  char value[32];
+  if (GetEnvironmentVariableA("KOLV2_STUB_HANDLE", value, sizeof(value)) > 0) {
+    DWORD flags = 0;
+    HANDLE handle = (HANDLE)(ULONG_PTR)strtoul(value, NULL, 10);
+    fprintf(log, "handle=%s\n", GetHandleInformation(handle, &flags) ? "open" : "closed");
+  }
 
   fclose(log);
   return 0;

@@ -381,19 +381,81 @@ TEST_F(WinFs, StartsTheGameMinimizedWithItsQuotedPathInTheCurrentFolder) {
   {
     CurrentFolderScope scope(folder);
     ASSERT_TRUE(scope.Changed());
-    MakeProcessStarter()->Start({program + " " + arguments, program, arguments});
+    std::string reason;
+    EXPECT_TRUE(MakeProcessStarter()->Start({program + " " + arguments, program, arguments}, reason)) << reason;
   }
 
   const std::wstring log = folder + L"\\stub-game.log";
   std::vector<std::string> lines;
-  for (int i = 0; i < 200 && lines.size() < 3; ++i) {  // up to 20 seconds
+  for (int i = 0; i < 200 && lines.size() < 4; ++i) {  // up to 20 seconds
     Sleep(100);
     lines = Lines(ReadAll(log));
   }
-  ASSERT_EQ(lines.size(), 3u) << ReadAll(log);
+  ASSERT_EQ(lines.size(), 4u) << ReadAll(log);
   EXPECT_EQ(lines[0], "\"" + program + "\" " + arguments);
   EXPECT_EQ(lines[1], "show=2");
   EXPECT_EQ(lines[2], "cwd=" + Utf8Text(folder));
+  EXPECT_EQ(lines[3], "std=char,char,char");  // NUL
+}
+
+// A start that cannot happen returns why, in the system's words with the error number.
+TEST_F(WinFs, AStartThatCannotHappenSaysWhy) {
+  MakeFile(root_ + L"\\text.exe", "not a program");
+  struct Case {
+    const wchar_t* name;
+    const char* errorNumber;
+  };
+  for (const Case& c : {Case{L"missing.exe", "(error 2)"}, Case{L"text.exe", "(error 193)"}}) {
+    const std::string program = Utf8Text(root_ + L"\\" + c.name);
+    SCOPED_TRACE(program);
+    std::string reason;
+    EXPECT_FALSE(MakeProcessStarter()->Start({program + " ", program, ""}, reason));
+    ASSERT_GT(reason.size(), std::string(c.errorNumber).size() + 1);
+    EXPECT_EQ(reason.substr(reason.size() - std::string(c.errorNumber).size()), c.errorNumber) << reason;
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+    EXPECT_NE(reason[reason.size() - std::string(c.errorNumber).size() - 2], '.') << reason;
+    EXPECT_EQ(reason.find("%1"), std::string::npos) << reason;
+  }
+}
+
+// The launcher's standard handles are pipes (a script piped in, a caller reading its output),
+// and it holds one more inheritable pipe. The game gets NUL and none of them.
+TEST_F(WinFs, TheGameHoldsNoneOfTheLaunchersHandles) {
+  const std::wstring stub = WideText(ExecutableFolder()) + L"\\stubgame.exe";
+  ASSERT_TRUE(CopyFileW(stub.c_str(), (root_ + L"\\mohaa.exe").c_str(), TRUE)) << Utf8Text(stub);
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, &inheritable, 0));
+  const HANDLE saved[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                           GetStdHandle(STD_ERROR_HANDLE)};
+  SetStdHandle(STD_INPUT_HANDLE, read);
+  SetStdHandle(STD_OUTPUT_HANDLE, write);
+  SetStdHandle(STD_ERROR_HANDLE, write);
+  SetEnvironmentVariableA("KOLV2_STUB_HANDLE", std::to_string(reinterpret_cast<ULONG_PTR>(write)).c_str());
+  const std::string program = Utf8Text(root_) + "\\mohaa.exe";
+  std::string reason;
+  bool started = false;
+  {
+    CurrentFolderScope scope(root_);
+    started = MakeProcessStarter()->Start({program + " ", program, ""}, reason);
+  }
+  SetEnvironmentVariableA("KOLV2_STUB_HANDLE", nullptr);
+  SetStdHandle(STD_INPUT_HANDLE, saved[0]);
+  SetStdHandle(STD_OUTPUT_HANDLE, saved[1]);
+  SetStdHandle(STD_ERROR_HANDLE, saved[2]);
+  CloseHandle(read);
+  CloseHandle(write);
+  ASSERT_TRUE(started) << reason;
+
+  const std::wstring log = root_ + L"\\stub-game.log";
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200 && lines.size() < 5; ++i) {  // up to 20 seconds
+    Sleep(100);
+    lines = Lines(ReadAll(log));
+  }
+  ASSERT_EQ(lines.size(), 5u) << ReadAll(log);
+  EXPECT_EQ(lines[3], "std=char,char,char");
+  EXPECT_EQ(lines[4], "handle=closed");
 }
 
 }  // namespace

@@ -9,8 +9,28 @@ std::string_view Name(WindowId window) { return window == WindowId::Modl ? "MODL
 
 }  // namespace
 
+std::string OneLine(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string line;
+  line.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      line += "\\n";
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 0xf];
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
+}
+
 void HeadlessToolkit::Print(std::string_view line) {
-  out_ << line << '\n';
+  out_ << OneLine(line) << '\n';
   out_.flush();
 }
 
@@ -18,14 +38,7 @@ BoxAnswer HeadlessToolkit::ShowBox(std::string_view text, BoxButtons buttons, Bo
   std::string line = buttons == BoxButtons::Ok ? "box ok " : "box yes-no-cancel ";
   line += icon == BoxIcon::None ? "none" : icon == BoxIcon::Critical ? "critical" : "information";
   line += ": ";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      line += "\\n";
-      ++i;
-    } else {
-      line += text[i];
-    }
-  }
+  line += text;
   Print(line);
   if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
   if (answers_.empty()) return BoxAnswer::Cancel;
@@ -60,9 +73,10 @@ void HeadlessToolkit::OpenWebPage(std::string_view, std::string_view file, const
   Print("open: " + std::string(file));
 }
 
-void PrintingStarter::Start(const GameStart& start) {
+bool PrintingStarter::Start(const GameStart& start, std::string& reason) {
+  if (!real_.Start(start, reason)) return false;
   toolkit_.Print("start: " + start.commandLine);
-  real_.Start(start);
+  return true;
 }
 
 }  // namespace kolv2::ui

@@ -2,11 +2,17 @@
 
 #include <deque>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "engine/ProcessStarter.h"
 #include "ui/Toolkit.h"
 
 namespace kolv2::ui {
+
+// `text` as one line of output: each CR LF becomes "\n" (two characters), every other control
+// character (below 0x20, and 0x7F) "\x" and two lower-case hex digits; other bytes stay.
+std::string OneLine(std::string_view text);
 
 // A toolkit that prints, one flushed line each, what a person would see, and takes the
 // answers to its questions from a queue.
@@ -35,11 +41,11 @@ class HeadlessToolkit : public Toolkit {
   std::deque<BoxAnswer> answers_;
 };
 
-// Prints every game start, then makes it.
+// Makes every game start and prints it once the game runs.
 class PrintingStarter : public ProcessStarter {
  public:
   PrintingStarter(ProcessStarter& real, HeadlessToolkit& toolkit) : real_(real), toolkit_(toolkit) {}
-  void Start(const GameStart& start) override;
+  bool Start(const GameStart& start, std::string& reason) override;
 
  private:
   ProcessStarter& real_;

@@ -74,9 +74,9 @@ void Script::Line(int number, const std::string& raw) {
     else if (extra == "cancel")
       toolkit_.QueueAnswer(BoxAnswer::Cancel);
     else
-      errors_ << "line " << number << ": unknown answer: " << line << std::endl;
+      errors_ << "line " << number << ": unknown answer: " << OneLine(line) << std::endl;
   } else {
-    errors_ << "line " << number << ": unknown input: " << line << std::endl;
+    errors_ << "line " << number << ": unknown input: " << OneLine(line) << std::endl;
   }
 }
 

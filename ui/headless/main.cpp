@@ -1,11 +1,12 @@
 // kolv2-headless: the launcher without windows, for servers and scripts. The game folder is
-// the current directory; the arguments, joined with blanks, are the launcher's command line.
+// the current directory; the arguments, quoted where needed, are the launcher's command line.
 // Inputs come one per line on standard input; what a person would see is printed, a line
 // for each, on standard output.
 #include <iostream>
 #include <string_view>
 
 #include "Script.h"
+#include "StandardStreams.h"
 #include "engine/Platform.h"
 
 namespace {
@@ -14,8 +15,9 @@ constexpr std::string_view kUsage = R"(Usage: kolv2-headless [ARG...] < SCRIPT
        kolv2-headless --help | -h | --version
 
 Runs the Varrowmere 2.0 launcher without windows. The game folder is the current
-directory; the arguments, joined with single blanks, are the launcher's command line
-(-kolvdev, or text passed on to the game).
+directory; the arguments are the launcher's command line (-kolvdev, or text passed on
+to the game), joined with single blanks, each one that holds a blank, a tab or a double
+quote, or is empty, quoted the way Windows programs read their command line.
 
 Inputs, one per line on standard input (blank lines and lines starting with # are skipped):
   mod, standard, exit, info        move onto that hotspot and click it
@@ -28,10 +30,10 @@ Inputs, one per line on standard input (blank lines and lines starting with # ar
                                    the same for the information window, its close box
 At the end of input a main window that still exists is closed with its close box.
 
-Output, one line per thing a person would see:
-  box <ok|yes-no-cancel> <none|critical|information>: <text>   a message box (CR LF as 
-)
-  start: <command line>            the game is started
+Output, one line per thing a person would see (CR LF written as \n, any other control
+character as \x and two hex digits):
+  box <ok|yes-no-cancel> <none|critical|information>: <text>   a message box
+  start: <command line>            the game was started
   show <name>, hide <name>         a highlight image or label appears or goes
   Check1 ticked, Check1 unticked   the only-activate box changes
   load MODL, show INFO, hide MODL, destroy INFO, ...   the windows' life
@@ -39,13 +41,14 @@ Output, one line per thing a person would see:
   open: <address>                  a web link opened
   text KOLVver: <text>             the information window's version line
 Unknown input lines are reported on standard error. The exit status is 0 whenever
-the launcher ended as it is meant to.
+the launcher ended as it is meant to, 1 when standard output could not be written.
 )";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kolv2;
+  ui::PrepareStandardStreams();
   // Asked for alone, help and version answer without touching any folder; with other
   // arguments these words are part of the launcher's command line like any text.
   if (argc == 2) {
@@ -70,5 +73,9 @@ int main(int argc, char** argv) {
   ui::Script script(windows, toolkit, std::cerr);
   script.Run(std::cin);
   windows.EndOfProgram();
+  if (!std::cout.flush()) {
+    std::cerr << "kolv2-headless: standard output could not be written" << std::endl;
+    return 1;
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Resource.h"
+#include "engine/win32/WinText.h"
 
 namespace kolv2::ui::win32 {
 namespace {
@@ -155,8 +156,9 @@ BoxAnswer Win32Toolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIc
   ++boxDepth_;
   HideTip();
   SyncCapture();
-  const std::string message(text);
-  const int pressed = MessageBoxA(owner, message.c_str(), kBoxCaption, type);
+  // Texts are UTF-8 and may name a game folder or carry a system message beyond ASCII.
+  const std::wstring message = WideText(text);
+  const int pressed = MessageBoxW(owner, message.c_str(), WideText(kBoxCaption).c_str(), type);
   --boxDepth_;
   modl_.buttonDown = info_.buttonDown = false;
   if (modelDepth_ == 0) SyncCapture();
