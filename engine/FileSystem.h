@@ -32,12 +32,25 @@ struct RelPath {
   }
 };
 
+// What an existence test found. Ambiguous: no name matches exactly, but several names that
+// differ only in letter case do; the test cannot be answered and the step it guards fails.
+enum class Presence { Missing, Present, Ambiguous };
+
 // The file operations that the switching sequences make in the game folder. Every lookup
-// ignores ASCII letter case (the exact name wins when several variants exist); a name that
-// an operation writes takes exactly the letters given. No method throws.
+// ignores ASCII letter case: the exact name wins where it exists, and a name that several
+// variants match, none exactly, is ambiguous, which every operation treats as a failure
+// (touching none of them). A name that an operation writes takes exactly the letters given.
+// No method throws.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // ExistsAsFile and Exists, telling an ambiguous name apart from a missing one. A file
+  // system that cannot hold case variants of one name never answers Ambiguous.
+  virtual Presence FilePresence(const RelPath& path) {
+    return ExistsAsFile(path) ? Presence::Present : Presence::Missing;
+  }
+  virtual Presence EntryPresence(const RelPath& path) { return Exists(path) ? Presence::Present : Presence::Missing; }
 
   // True when a plain file of that name exists. Folders, and on Windows hidden or system
   // files, do not count. A path that cannot be read answers false.
@@ -54,7 +67,8 @@ class FileSystem {
 
   // Renames a file or folder. Fails, changing nothing, when `from` is missing, when `to` or a
   // name differing from it only in letter case exists, or when the file system refuses. It
-  // never replaces anything.
+  // never replaces anything. When `to` already is the same file as `from` under a second
+  // name (a move interrupted half-way), the move is completed by removing `from`.
   virtual bool Rename(const RelPath& from, const RelPath& to) = 0;
 
   // Deletes one plain file. Fails when it is missing, is a folder, or cannot be deleted.

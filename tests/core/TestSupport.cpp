@@ -100,6 +100,7 @@ int RecordingWindows::Count(const std::string& prefix) const {
 bool FaultyFileSystem::Fails(const char* kind, const RelPath* source) {
   ++calls;
   ++callsByKind[kind];
+  if (dieAfterCopies != 0 && copiesDone >= dieAfterCopies) return true;
   if (failCall != 0 && calls == failCall) return true;
   if (source != nullptr) {
     for (const std::string& name : failSources)
@@ -112,6 +113,12 @@ bool FaultyFileSystem::ExistsAsFile(const RelPath& path) {
   return !Fails("exists-as-file", nullptr) && real_.ExistsAsFile(path);
 }
 bool FaultyFileSystem::Exists(const RelPath& path) { return !Fails("exists", nullptr) && real_.Exists(path); }
+Presence FaultyFileSystem::FilePresence(const RelPath& path) {
+  return Fails("exists-as-file", nullptr) ? Presence::Missing : real_.FilePresence(path);
+}
+Presence FaultyFileSystem::EntryPresence(const RelPath& path) {
+  return Fails("exists", nullptr) ? Presence::Missing : real_.EntryPresence(path);
+}
 bool FaultyFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
   names.clear();
   if (Fails("enumerate", nullptr) || failEnumerate) return false;
@@ -122,7 +129,9 @@ bool FaultyFileSystem::Rename(const RelPath& from, const RelPath& to) {
 }
 bool FaultyFileSystem::Remove(const RelPath& path) { return !Fails("remove", &path) && real_.Remove(path); }
 bool FaultyFileSystem::Copy(const RelPath& from, const RelPath& to) {
-  return !Fails("copy", &from) && !failCopies && real_.Copy(from, to);
+  const bool copied = !Fails("copy", &from) && !failCopies && real_.Copy(from, to);
+  if (copied) ++copiesDone;
+  return copied;
 }
 bool FaultyFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
   return !Fails("length", nullptr) && real_.Length(path, bytes);
