@@ -20,7 +20,9 @@ struct RelPath {
 
   // This path with one more name at its end.
   RelPath Child(std::string name) const {
-    RelPath result = *this;
+    RelPath result;
+    result.parts.reserve(parts.size() + 1);
+    result.parts.assign(parts.begin(), parts.end());
     result.parts.push_back(std::move(name));
     return result;
   }

@@ -29,6 +29,19 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
+// True when something of that name is in the folder.
+bool Taken(int dirFd, const std::string& name) {
+  struct stat info {};
+  return fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+// FNV-1a over the lower-cased letters.
+std::uint64_t LowerHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+  return hash;
+}
+
 bool CopyBytes(int in, int out) {
   char buffer[1 << 16];
   while (true) {
@@ -89,14 +102,19 @@ void PosixFileSystem::EndCall() {
   }
 }
 
-void PosixFileSystem::Index::Drop(const std::string& lower, const std::string& name) {
-  auto [first, last] = byLowerName.equal_range(lower);
-  for (auto it = first; it != last; ++it) {
-    if (it->second == name) {
-      byLowerName.erase(it);
-      return;
-    }
-  }
+void PosixFileSystem::Index::Add(const std::string& name) {
+  const std::uint64_t hash = LowerHash(name);
+  auto [first, last] = byLowerName.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (it->second == name) return;
+  byLowerName.emplace_hint(last, hash, name);
+}
+
+template <typename Visit>
+void PosixFileSystem::Index::Variants(std::string_view name, Visit visit) const {
+  auto [first, last] = byLowerName.equal_range(LowerHash(name));
+  for (auto it = first; it != last; ++it)
+    if (EqualsIgnoringCase(it->second, name)) visit(it->second);
 }
 
 int PosixFileSystem::Folder(const RelPath& path, size_t count) {
@@ -115,12 +133,11 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
     struct stat info {};
     if (fstatat(rootFd_, kept->second.resolved.c_str(), &info, 0) == 0 && info.st_dev == kept->second.dev &&
         info.st_ino == kept->second.ino) {
-      callStats_[kept->second.fd] = info;
+      RememberStat(kept->second.fd, info);
       return kept->second.fd;
     }
     // The call may already hold this descriptor: close it only when the call ends.
     retired_.push_back(kept->second.fd);
-    callStats_.erase(kept->second.fd);
     folders_.erase(kept);
   }
 
@@ -145,19 +162,30 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
     close(current);
     return -1;
   }
-  callStats_[current] = info;
+  RememberStat(current, info);
   folders_[key] = KeptFolder{current, resolved, info.st_dev, info.st_ino};
   return current;
 }
 
-bool PosixFileSystem::FolderStat(int dirFd, struct stat& info) {
-  const auto known = callStats_.find(dirFd);
-  if (known != callStats_.end()) {
-    info = known->second;
-    return true;
+void PosixFileSystem::RememberStat(int dirFd, const struct stat& info) {
+  for (CallStat& known : callStats_) {
+    if (known.fd == dirFd) {
+      known = CallStat{dirFd, info, false};
+      return;
+    }
+  }
+  callStats_.push_back(CallStat{dirFd, info, false});
+}
+
+bool PosixFileSystem::FolderStat(int dirFd, struct stat& info, bool withTime) {
+  for (const CallStat& known : callStats_) {
+    if (known.fd == dirFd && (!withTime || !known.timeStale)) {
+      info = known.info;
+      return true;
+    }
   }
   if (fstat(dirFd, &info) != 0) return false;
-  callStats_[dirFd] = info;
+  RememberStat(dirFd, info);
   return true;
 }
 
@@ -174,15 +202,14 @@ kolv2::Presence PosixFileSystem::Find(int dirFd, const std::string& name, std::s
   const Index* index = GetIndex(dirFd);
   if (index == nullptr) return Presence::Missing;
   int found = 0;
-  auto [first, last] = index->byLowerName.equal_range(LowerAscii(name));
-  for (auto it = first; it != last; ++it) {
+  index->Variants(name, [&](const std::string& variant) {
     struct stat candidate {};
-    if (fstatat(dirFd, it->second.c_str(), &candidate, 0) != 0) continue;
+    if (fstatat(dirFd, variant.c_str(), &candidate, 0) != 0) return;
     if (++found == 1) {
-      onDisk = it->second;
+      onDisk = variant;
       info = candidate;
     }
-  }
+  });
   if (found == 0) {
     errno = ENOENT;
     return Presence::Missing;
@@ -230,7 +257,7 @@ PosixFileSystem::Index* PosixFileSystem::ReadIndex(int dirFd, const struct stat&
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    index.byLowerName.emplace(LowerAscii(name), name);
+    index.byLowerName.emplace(LowerHash(name), name);  // a listing holds each name once
     if (names == nullptr || !EndsWithIgnoringCase(name, extension)) continue;
     bool plainFile = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
@@ -247,8 +274,9 @@ PosixFileSystem::Index* PosixFileSystem::ReadIndex(int dirFd, const struct stat&
 // can be applied to it; nullptr otherwise, after dropping a stale one.
 PosixFileSystem::Index* PosixFileSystem::CurrentIndex(int dirFd) {
   struct stat folder {};
-  if (!FolderStat(dirFd, folder)) return nullptr;
-  callStats_.erase(dirFd);  // the change gives the folder a new time
+  if (!FolderStat(dirFd, folder, false)) return nullptr;
+  for (CallStat& known : callStats_)
+    if (known.fd == dirFd) known.timeStale = true;  // the change gave the folder a new time
   const auto it = indexes_.find({folder.st_dev, folder.st_ino});
   if (it == indexes_.end()) return nullptr;
   Index& index = it->second;
@@ -262,16 +290,11 @@ PosixFileSystem::Index* PosixFileSystem::CurrentIndex(int dirFd) {
   return &index;
 }
 
-void PosixFileSystem::NoteRemoved(int dirFd, const std::string& name) {
-  if (Index* index = CurrentIndex(dirFd)) index->Drop(LowerAscii(name), name);
-}
+// The name stays in the index: every name the index offers is checked on disk before use.
+void PosixFileSystem::NoteRemoved(int dirFd) { CurrentIndex(dirFd); }
 
 void PosixFileSystem::NoteAdded(int dirFd, const std::string& name) {
-  if (Index* index = CurrentIndex(dirFd)) {
-    const std::string lower = LowerAscii(name);
-    index->Drop(lower, name);  // an interrupted move may have left it there already
-    index->byLowerName.emplace(lower, name);
-  }
+  if (Index* index = CurrentIndex(dirFd)) index->Add(name);
 }
 
 bool PosixFileSystem::MoveName(int fromDir, const std::string& from, int toDir, const std::string& to) {
@@ -369,9 +392,11 @@ bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
   // the kernel, which refuses to replace it whatever the index says.
   const Index* toIndex = GetIndex(toDir);
   if (toIndex == nullptr) return false;  // cannot tell whether a variant exists: refuse
-  auto [first, last] = toIndex->byLowerName.equal_range(LowerAscii(target));
-  for (auto it = first; it != last; ++it)
-    if (it->second != target && !(sameFolder && it->second == fromName)) return false;
+  bool variantTaken = false;
+  toIndex->Variants(target, [&](const std::string& variant) {
+    if (variant != target && !(sameFolder && variant == fromName)) variantTaken |= Taken(toDir, variant);
+  });
+  if (variantTaken) return false;
 
   // The name as given is tried first; only a miss costs a lookup without regard to case.
   if (!MoveName(fromDir, fromName, toDir, target)) {
@@ -382,7 +407,7 @@ bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
     fromName = found;
     if (!MoveName(fromDir, fromName, toDir, target)) return false;
   }
-  NoteRemoved(fromDir, fromName);
+  NoteRemoved(fromDir);
   NoteAdded(toDir, target);
   return true;
 }
@@ -396,7 +421,7 @@ bool PosixFileSystem::Remove(const RelPath& path) {
   struct stat info {};
   if (Find(dir, path.Leaf(), name, info) != Presence::Present || !S_ISREG(info.st_mode)) return false;
   if (unlinkat(dir, name.c_str(), 0) != 0) return false;
-  NoteRemoved(dir, name);
+  NoteRemoved(dir);
   return true;
 }
 
@@ -413,7 +438,9 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
   if (!source.ok() || toDir < 0) return false;
   const std::string& target = to.parts.back();
   const Index* toIndex = GetIndex(toDir);
-  if (toIndex == nullptr || toIndex->byLowerName.count(LowerAscii(target)) != 0) return false;
+  bool taken = toIndex == nullptr;
+  if (!taken) toIndex->Variants(target, [&](const std::string& variant) { taken |= Taken(toDir, variant); });
+  if (taken) return false;
   const mode_t mode = info.st_mode & 0777;
 
   // An unnamed file becomes visible only when it is linked, complete, under its name: a

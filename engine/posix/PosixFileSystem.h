@@ -71,8 +71,14 @@ class PosixFileSystem : public FileSystem {
     std::uint64_t enumeration = 0;  // the enumeration that read it
     timespec modified{};            // the folder's time when the index was last known current
     bool modifiedPending = false;   // this object changed the folder; adopt its next time
-    std::unordered_multimap<std::string, std::string> byLowerName;
-    void Drop(const std::string& lower, const std::string& name);
+    // The names read, and those this object wrote since, by a hash of their lower-cased
+    // letters; the names themselves decide. A name removed since stays: every name offered
+    // is checked on disk before it counts.
+    std::unordered_multimap<std::uint64_t, std::string> byLowerName;
+    void Add(const std::string& name);
+    // Calls `visit` with every name that equals `name` without regard to case.
+    template <typename Visit>
+    void Variants(std::string_view name, Visit visit) const;
   };
   // A folder below the root, kept open while it still sits under its resolved path.
   struct KeptFolder {
@@ -106,9 +112,12 @@ class PosixFileSystem : public FileSystem {
   // The folder's index, listing it again when it is not current.
   Index* GetIndex(int dirFd);
   Index* ReadIndex(int dirFd, const struct stat& folder, std::vector<std::string>* names, std::string_view extension);
-  bool FolderStat(int dirFd, struct stat& info);
+  // The folder's stat, taken at most once per call; `withTime` asks for a modification time
+  // taken after this object's last change to the folder.
+  bool FolderStat(int dirFd, struct stat& info, bool withTime = true);
+  void RememberStat(int dirFd, const struct stat& info);
   // Keeps an index current after a change this object made in the folder `dirFd`.
-  void NoteRemoved(int dirFd, const std::string& name);
+  void NoteRemoved(int dirFd);
   void NoteAdded(int dirFd, const std::string& name);
   Index* CurrentIndex(int dirFd);
   bool MoveName(int fromDir, const std::string& from, int toDir, const std::string& to);
@@ -121,7 +130,12 @@ class PosixFileSystem : public FileSystem {
   std::map<std::string, KeptFolder> folders_;
   std::vector<int> retired_;  // descriptors to close when the call ends
   std::map<FolderKey, Index> indexes_;
-  std::map<int, struct stat> callStats_;  // folder stats taken during this call
+  struct CallStat {
+    int fd;
+    struct stat info;
+    bool timeStale;  // this object changed the folder since
+  };
+  std::vector<CallStat> callStats_;  // folder stats taken during this call
   std::uint64_t enumerations_ = 0;
   int listings_ = 0;
 };

@@ -182,8 +182,9 @@ TEST(Rename, MovesByLinkAndUnlinkWhereNoReplaceRenamesAreRefused) {
     SCOPED_TRACE(c.name);
     GameDir dir;
     dir.File("main/foo.pk3", "archive");
-    if (*c.hardLinked != '\0')
+    if (*c.hardLinked != '\0') {
       ASSERT_EQ(link(dir.Path("main/foo.pk3").c_str(), dir.Path(std::string("main/") + c.hardLinked).c_str()), 0);
+    }
     if (*c.other != '\0') dir.File("main/foo.hpa", c.other);
     gUnlinkRefused = c.refused;
     PosixNameCalls calls;
