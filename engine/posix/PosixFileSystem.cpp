@@ -30,16 +30,9 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // True when something of that name is in the folder.
-bool Taken(int dirFd, const std::string& name) {
+bool Taken(int dirFd, const char* name) {
   struct stat info {};
-  return fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
-}
-
-// FNV-1a over the lower-cased letters.
-std::uint64_t LowerHash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
-  return hash;
+  return fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 bool CopyBytes(int in, int out) {
@@ -100,21 +93,6 @@ void PosixFileSystem::EndCall() {
     for (auto& [key, folder] : folders_) close(folder.fd);
     folders_.clear();
   }
-}
-
-void PosixFileSystem::Index::Add(const std::string& name) {
-  const std::uint64_t hash = LowerHash(name);
-  auto [first, last] = byLowerName.equal_range(hash);
-  for (auto it = first; it != last; ++it)
-    if (it->second == name) return;
-  byLowerName.emplace_hint(last, hash, name);
-}
-
-template <typename Visit>
-void PosixFileSystem::Index::Variants(std::string_view name, Visit visit) const {
-  auto [first, last] = byLowerName.equal_range(LowerHash(name));
-  for (auto it = first; it != last; ++it)
-    if (EqualsIgnoringCase(it->second, name)) visit(it->second);
 }
 
 int PosixFileSystem::Folder(const RelPath& path, size_t count) {
@@ -202,9 +180,9 @@ kolv2::Presence PosixFileSystem::Find(int dirFd, const std::string& name, std::s
   const Index* index = GetIndex(dirFd);
   if (index == nullptr) return Presence::Missing;
   int found = 0;
-  index->Variants(name, [&](const std::string& variant) {
+  index->names.Variants(name, [&](std::string_view variant) {
     struct stat candidate {};
-    if (fstatat(dirFd, variant.c_str(), &candidate, 0) != 0) return;
+    if (fstatat(dirFd, variant.data(), &candidate, 0) != 0) return;
     if (++found == 1) {
       onDisk = variant;
       info = candidate;
@@ -257,7 +235,7 @@ PosixFileSystem::Index* PosixFileSystem::ReadIndex(int dirFd, const struct stat&
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    index.byLowerName.emplace(LowerHash(name), name);  // a listing holds each name once
+    index.names.Add(name);  // a listing holds each name once
     if (names == nullptr || !EndsWithIgnoringCase(name, extension)) continue;
     bool plainFile = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
@@ -294,7 +272,7 @@ PosixFileSystem::Index* PosixFileSystem::CurrentIndex(int dirFd) {
 void PosixFileSystem::NoteRemoved(int dirFd) { CurrentIndex(dirFd); }
 
 void PosixFileSystem::NoteAdded(int dirFd, const std::string& name) {
-  if (Index* index = CurrentIndex(dirFd)) index->Add(name);
+  if (Index* index = CurrentIndex(dirFd)) index->names.AddOnce(name);
 }
 
 bool PosixFileSystem::MoveName(int fromDir, const std::string& from, int toDir, const std::string& to) {
@@ -393,8 +371,8 @@ bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
   const Index* toIndex = GetIndex(toDir);
   if (toIndex == nullptr) return false;  // cannot tell whether a variant exists: refuse
   bool variantTaken = false;
-  toIndex->Variants(target, [&](const std::string& variant) {
-    if (variant != target && !(sameFolder && variant == fromName)) variantTaken |= Taken(toDir, variant);
+  toIndex->names.Variants(target, [&](std::string_view variant) {
+    if (variant != target && !(sameFolder && variant == fromName)) variantTaken |= Taken(toDir, variant.data());
   });
   if (variantTaken) return false;
 
@@ -439,7 +417,7 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
   const std::string& target = to.parts.back();
   const Index* toIndex = GetIndex(toDir);
   bool taken = toIndex == nullptr;
-  if (!taken) toIndex->Variants(target, [&](const std::string& variant) { taken |= Taken(toDir, variant); });
+  if (!taken) toIndex->names.Variants(target, [&](std::string_view variant) { taken |= Taken(toDir, variant.data()); });
   if (taken) return false;
   const mode_t mode = info.st_mode & 0777;
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/FileSystem.h"
+#include "engine/posix/NameIndex.h"
 
 namespace kolv2 {
 
@@ -71,14 +71,9 @@ class PosixFileSystem : public FileSystem {
     std::uint64_t enumeration = 0;  // the enumeration that read it
     timespec modified{};            // the folder's time when the index was last known current
     bool modifiedPending = false;   // this object changed the folder; adopt its next time
-    // The names read, and those this object wrote since, by a hash of their lower-cased
-    // letters; the names themselves decide. A name removed since stays: every name offered
-    // is checked on disk before it counts.
-    std::unordered_multimap<std::uint64_t, std::string> byLowerName;
-    void Add(const std::string& name);
-    // Calls `visit` with every name that equals `name` without regard to case.
-    template <typename Visit>
-    void Variants(std::string_view name, Visit visit) const;
+    // The names read, and those this object wrote since. A name removed since stays: every
+    // name the index offers is checked on disk before it counts.
+    NameIndex names;
   };
   // A folder below the root, kept open while it still sits under its resolved path.
   struct KeptFolder {

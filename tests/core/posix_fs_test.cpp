@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "engine/posix/NameIndex.h"
 #include "engine/posix/PosixFileSystem.h"
 
 namespace kolv2::test {
@@ -59,6 +60,29 @@ TEST(Lookup, IgnoresLetterCaseAndPrefersTheExactName) {
   dir.Folder("Main/Xmusic");
   EXPECT_TRUE(files.Rename({"main", "xmusic"}, {"main", "music"}));
   EXPECT_THAT(dir.List("Main"), ElementsAre("EXACT.pk3", "Xglobal/", "exact.pk3", "music/", "video/"));
+}
+
+TEST(Lookup, TheNameIndexFindsEveryCaseVariantAndNothingElse) {
+  NameIndex index;
+  for (int i = 0; i < 5000; ++i) index.Add("map" + std::to_string(i) + ".pk3");
+  index.Add("MAP7.pk3");
+  index.AddOnce("Map7.PK3");
+  index.AddOnce("map7.pk3");  // already there: not added twice
+  index.Add("");
+  const auto variants = [&](std::string_view name) {
+    std::vector<std::string> found;
+    index.Variants(name, [&](std::string_view variant) {
+      EXPECT_EQ(variant.data()[variant.size()], '\0');
+      found.emplace_back(variant);
+    });
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_THAT(variants("MAP7.PK3"), ElementsAre("MAP7.pk3", "Map7.PK3", "map7.pk3"));
+  EXPECT_THAT(variants("map4999.pk3"), ElementsAre("map4999.pk3"));
+  EXPECT_THAT(variants("map5000.pk3"), ElementsAre());
+  EXPECT_THAT(variants("map7.pk"), ElementsAre());
+  EXPECT_THAT(variants(""), ElementsAre(""));
 }
 
 TEST(Lookup, AnEnumeratedNameStaysOneComponent) {
