@@ -62,6 +62,8 @@ class PosixFileSystem : public FileSystem {
 
   // How many times a folder was listed; for the benchmark and the tests.
   int Listings() const { return listings_; }
+  // How many enumerations were made.
+  std::uint64_t Enumerations() const { return enumerations_; }
   // How many folder descriptors are kept open now.
   size_t KeptFolders() const { return folders_.size(); }
 
