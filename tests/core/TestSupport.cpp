@@ -74,6 +74,18 @@ std::vector<std::string> GameDir::List(const std::string& relative) const {
   return names;
 }
 
+void GameWithIntros(const GameDir& dir) {
+  dir.File("mohaa.exe", "game");
+  dir.File("main/video/intro.RoQ", "game movie");
+  dir.File("main/video/intro.mp3", "game sound");
+  dir.File("main/video/ORGintro.RoQ", "game movie");
+  dir.File("main/video/ORGintro.mp3", "game sound");
+  dir.File("main/video/2015intro.RoQ", "logo 2015");
+  dir.File("main/video/EAlogo.RoQ", "logo ea");
+  dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
+  dir.File("main/video/KOLVintro.mp3", "kolv sound track");
+}
+
 BoxAnswer RecordingWindows::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) {
   std::string event = buttons == BoxButtons::Ok ? "box ok " : "box ync ";
   event += icon == BoxIcon::None ? "none" : icon == BoxIcon::Critical ? "critical" : "information";

@@ -39,6 +39,10 @@ class GameDir {
   std::filesystem::path root_;
 };
 
+// Fills a game folder as the game installs it, with the launcher's copies of its intro made
+// at start-up and the modification's intro beside them.
+void GameWithIntros(const GameDir& dir);
+
 // The window side as a list of what it was asked to do.
 class RecordingWindows : public AppWindows {
  public:

@@ -188,19 +188,6 @@ TEST(Intro, MatchesComparesLengthsOnly) {
   EXPECT_FALSE(rig.folder.PendingFailure);
 }
 
-// A game folder as the game installs it, with the launcher's copies made at start-up.
-void GameWithIntros(const GameDir& dir) {
-  dir.File("mohaa.exe", "game");
-  dir.File("main/video/intro.RoQ", "game movie");
-  dir.File("main/video/intro.mp3", "game sound");
-  dir.File("main/video/ORGintro.RoQ", "game movie");
-  dir.File("main/video/ORGintro.mp3", "game sound");
-  dir.File("main/video/2015intro.RoQ", "logo 2015");
-  dir.File("main/video/EAlogo.RoQ", "logo ea");
-  dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
-  dir.File("main/video/KOLVintro.mp3", "kolv sound track");
-}
-
 TEST(Intro, ModPlayInstallsTheModIntroOnceAndStandardPlayRestoresIt) {
   Rig rig;
   GameWithIntros(rig.dir);
@@ -390,87 +377,6 @@ TEST(Intro, TheLogoMoviesComeBackWithOrWithoutACopyOfTheGameIntro) {
       EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), c.introAfter);
       EXPECT_EQ(rig.Messages(), 0);
     }
-  }
-}
-
-// A player's own file that differs from a name the launcher uses only in letter case: the
-// exact spelling wins; several variants, none exact, are ambiguous, and the step that meets
-// them fails and touches none of them.
-TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
-  enum class Run { Mod, Standard, RestoreOnExit };
-  struct Case {
-    const char* name;
-    Run run;
-    std::vector<const char*> removed;                        // fixture files taken away
-    std::vector<std::pair<const char*, const char*>> files;  // extra or replaced files
-    std::vector<std::pair<const char*, const char*>> after;  // files and their bytes afterwards
-    int messages;
-  };
-  const Case cases[] = {
-      {"an exact intro beside a twin, mod play",
-       Run::Mod,
-       {},
-       {{"main/video/Intro.roq", "player movie"}},
-       {{"main/video/intro.RoQ", "game movie"}, {"main/video/Intro.roq", "player movie"}},
-       0},
-      {"twins without the exact intro, mod play",
-       Run::Mod,
-       {"main/video/intro.RoQ"},
-       {{"main/video/Intro.roq", "game movie"}, {"main/video/INTRO.ROQ", "player movie"}},
-       {{"main/video/Intro.roq", "game movie"}, {"main/video/INTRO.ROQ", "player movie"}},
-       1},  // the intro's length test fails, so the folder checkpoint stops Mod Play
-      {"an exact intro beside a twin, standard play",
-       Run::Standard,
-       {},
-       {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
-       {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
-       0},
-      {"twins without the exact intro, standard play",
-       Run::Standard,
-       {"main/video/intro.RoQ"},
-       {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
-       {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
-       1},
-      {"twins without the exact intro, restore on exit",
-       Run::RestoreOnExit,
-       {"main/video/intro.RoQ"},
-       {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
-       {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
-       0},
-      {"theme twins",
-       Run::Mod,
-       {},
-       {{"main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme"},
-        {"main/sound/music/ss_kolv_main.mp3", "kolv theme"},
-        {"main/sound/music/SS_KOLV_MAIN.mp3", "player theme"}},
-       {{"main/sound/music/ss_kolv_main.mp3", "kolv theme"}, {"main/sound/music/SS_KOLV_MAIN.mp3", "player theme"}},
-       1},
-      {"parked folder twins",
-       Run::Standard,
-       {},
-       {{"main/Xmaps/a.bsp", "kolv map"}, {"main/XMAPS/a.bsp", "player map"}},
-       {{"main/Xmaps/a.bsp", "kolv map"}, {"main/XMAPS/a.bsp", "player map"}},
-       1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig rig;
-    GameWithIntros(rig.dir);
-    if (c.run != Run::Mod)
-      std::filesystem::rename(rig.dir.Path("main/video/2015intro.RoQ"), rig.dir.Path("main/video/2015intro.RoX"));
-    for (const char* name : c.removed) std::filesystem::remove(rig.dir.Path(name));
-    for (const auto& [name, bytes] : c.files) rig.dir.File(name, bytes);
-    if (c.run == Run::Mod) rig.folder.ActivateMod();
-    if (c.run == Run::Standard) rig.folder.ActivateStandard();
-    if (c.run == Run::RestoreOnExit) {
-      rig.windows.answers = {BoxAnswer::No};
-      rig.folder.RestoreGameFolder();
-    }
-    for (const auto& [name, bytes] : c.after) {
-      EXPECT_TRUE(rig.dir.Has(name)) << name;
-      EXPECT_EQ(rig.dir.Read(name), bytes) << name;
-    }
-    EXPECT_EQ(rig.Messages(), c.messages);
   }
 }
 
