@@ -28,11 +28,12 @@ struct PosixNameCalls {
 // resolve letter case. A folder that may be searched but not listed, and a game folder whose
 // path is too long to be named again, therefore still work for exact names.
 //
-// Every enumeration reads its folder afresh. The names it read are kept as an index by
-// lower-cased name, which answers letter-case lookups until the next enumeration or until the
-// folder changes behind this object's back. Nothing depends on the index for safety: a
-// rename or copy never replaces its target because the kernel refuses to, and a name the
-// index misses makes the step fail.
+// Every enumeration reads its folder afresh. The names it read, and the names this object
+// writes after it, are kept as an index that answers letter-case lookups until the next
+// enumeration (every switching sequence begins with one, so an index never outlives its
+// sequence) or until the folder's time shows a change by someone else. Nothing depends on the
+// index for safety: a rename or copy never replaces its target because the kernel refuses to,
+// every name the index offers is checked on disk, and a name it misses makes the step fail.
 class PosixFileSystem : public FileSystem {
  public:
   using NameCalls = PosixNameCalls;
