@@ -127,7 +127,10 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
     const kolv2::Presence presence = Find(current, path.parts[i], found, info);
     const int next = presence == Presence::Present ? openat(current, found.c_str(), kFolderFlags) : -1;
     const int savedErrno = errno;
-    if (current != rootFd_) close(current);
+    if (current != rootFd_) {
+      ForgetStat(current);  // its number may come back in this call for another folder
+      close(current);
+    }
     if (next < 0) {
       errno = presence == Presence::Ambiguous ? ENOTUNIQ : savedErrno;
       return -1;
@@ -153,6 +156,12 @@ void PosixFileSystem::RememberStat(int dirFd, const struct stat& info) {
     }
   }
   callStats_.push_back(CallStat{dirFd, info, false});
+}
+
+void PosixFileSystem::ForgetStat(int dirFd) {
+  callStats_.erase(
+      std::remove_if(callStats_.begin(), callStats_.end(), [&](const CallStat& known) { return known.fd == dirFd; }),
+      callStats_.end());
 }
 
 bool PosixFileSystem::FolderStat(int dirFd, struct stat& info, bool withTime) {

@@ -114,6 +114,7 @@ class PosixFileSystem : public FileSystem {
   // taken after this object's last change to the folder.
   bool FolderStat(int dirFd, struct stat& info, bool withTime = true);
   void RememberStat(int dirFd, const struct stat& info);
+  void ForgetStat(int dirFd);
   // Keeps an index current after a change this object made in the folder `dirFd`.
   void NoteRemoved(int dirFd);
   void NoteAdded(int dirFd, const std::string& name);
