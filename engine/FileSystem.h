@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "AsciiCase.h"
+
 namespace kolv2 {
 
 // A path below the game folder, one name per element. An element is always used as one
@@ -53,6 +55,15 @@ class FileSystem {
     return ExistsAsFile(path) ? Presence::Present : Presence::Missing;
   }
   virtual Presence EntryPresence(const RelPath& path) { return Exists(path) ? Presence::Present : Presence::Missing; }
+
+  // True when `name` exists and is the very entry that `written` names, so that deleting it
+  // frees that name. A file system that ignores letter case answers from the spelling alone.
+  virtual bool SameEntry(const RelPath& name, const RelPath& written) {
+    if (name.parts.size() != written.parts.size()) return false;
+    for (size_t i = 0; i < name.parts.size(); ++i)
+      if (!EqualsIgnoringCase(name.parts[i], written.parts[i])) return false;
+    return true;
+  }
 
   // True when a plain file of that name exists. Folders, and on Windows hidden or system
   // files, do not count. A path that cannot be read answers false.

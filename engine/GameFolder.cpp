@@ -63,6 +63,14 @@ void GameFolder::RemoveOrFail(const RelPath& path) {
   if (!files_.Remove(path)) PendingFailure = true;
 }
 
+void GameFolder::RemoveToMakeRoom(const RelPath& path, const RelPath& written) {
+  if (files_.SameEntry(path, written)) {
+    RemoveOrFail(path);
+  } else {
+    PendingFailure = true;
+  }
+}
+
 void GameFolder::CopyOrFail(const RelPath& from, const RelPath& to) {
   if (!files_.Copy(from, to)) PendingFailure = true;
 }
@@ -159,7 +167,7 @@ bool GameFolder::GameIntroKept() { return GameCopyKept("ORGintro.RoQ", "KOLVintr
 void GameFolder::UnparkLogoMovies() {
   for (std::string movie : {"2015intro", "EAlogo"}) {
     if (FileThere(Video(movie + ".RoX"))) {
-      if (FileThere(Video(movie + ".Roq"))) RemoveOrFail(Video(movie + ".Roq"));
+      if (FileThere(Video(movie + ".Roq"))) RemoveToMakeRoom(Video(movie + ".Roq"), Video(movie + ".RoQ"));
       RenameOrFail(Video(movie + ".RoX"), Video(movie + ".RoQ"));
     }
   }
@@ -183,7 +191,7 @@ void GameFolder::RestoreGameIntro() {
   UnparkLogoMovies();
   // What is in place is deleted only when a copy of the game's can take its place, or when
   // it is the modification's anyway.
-  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveOrFail(Video("intro.roq"));
+  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
   if (FileThere(Video("intro.mp3")) &&
       (GameCopyKept("ORGintro.mp3", "KOLVintro.mp3") || VideoLengthsMatch("intro.mp3", "KOLVintro.mp3")))
     RemoveOrFail(Video("intro.mp3"));
@@ -205,7 +213,7 @@ void GameFolder::InstallModIntro() {
   // The intro in place is deleted only while a kept copy of the game's exists. Without one
   // (the copy at start-up failed, or it is the modification's) the copy below fails on the
   // existing name and nothing is lost.
-  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveOrFail(Video("intro.roq"));
+  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
   if (FileThere(Video("intro.mp3")) && GameCopyKept("ORGintro.mp3", "KOLVintro.mp3")) RemoveOrFail(Video("intro.mp3"));
   // The sound track goes first, as when the game's intro is restored.
   if (FileThere(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));

@@ -89,6 +89,10 @@ class GameFolder {
   bool RenameOrFail(const RelPath& from, const RelPath& to);
   void RemoveOrFail(const RelPath& path);
   void CopyOrFail(const RelPath& from, const RelPath& to);
+  // Deletes `path` to make room for `written`, the name that the copy or rename after it
+  // writes. When the two are different files (letter-case twins), deleting would free
+  // nothing for what comes next: the step fails and nothing is deleted.
+  void RemoveToMakeRoom(const RelPath& path, const RelPath& written);
   std::vector<std::string> EnumerateOrFail(std::string_view extension);
 
   bool ParkModPaks();

@@ -345,6 +345,24 @@ kolv2::Presence PosixFileSystem::LookUp(const RelPath& path, bool filesOnly) {
   return counts ? Presence::Present : Presence::Missing;
 }
 
+bool PosixFileSystem::SameEntry(const RelPath& name, const RelPath& written) {
+  Call call(*this);
+  if (name.parts.empty() || written.parts.empty()) return false;
+  const int nameDir = ParentFolder(name);
+  const int writtenDir = ParentFolder(written);
+  struct stat nameFolder {};
+  struct stat writtenFolder {};
+  if (nameDir < 0 || writtenDir < 0 || !FolderStat(nameDir, nameFolder, false) ||
+      !FolderStat(writtenDir, writtenFolder, false) || nameFolder.st_dev != writtenFolder.st_dev ||
+      nameFolder.st_ino != writtenFolder.st_ino)
+    return false;
+  std::string nameOnDisk;
+  std::string writtenOnDisk;
+  struct stat info {};
+  return Find(nameDir, name.Leaf(), nameOnDisk, info) == Presence::Present &&
+         Find(writtenDir, written.Leaf(), writtenOnDisk, info) == Presence::Present && nameOnDisk == writtenOnDisk;
+}
+
 kolv2::Presence PosixFileSystem::FilePresence(const RelPath& path) { return LookUp(path, true); }
 kolv2::Presence PosixFileSystem::EntryPresence(const RelPath& path) { return LookUp(path, false); }
 bool PosixFileSystem::ExistsAsFile(const RelPath& path) { return LookUp(path, true) == Presence::Present; }

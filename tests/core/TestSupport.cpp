@@ -128,6 +128,9 @@ bool FaultyFileSystem::Exists(const RelPath& path) { return !Fails("exists", nul
 Presence FaultyFileSystem::FilePresence(const RelPath& path) {
   return Fails("exists-as-file", nullptr) ? Presence::Missing : real_.FilePresence(path);
 }
+bool FaultyFileSystem::SameEntry(const RelPath& name, const RelPath& written) {
+  return !Fails("same-entry", nullptr) && real_.SameEntry(name, written);
+}
 Presence FaultyFileSystem::EntryPresence(const RelPath& path) {
   return Fails("exists", nullptr) ? Presence::Missing : real_.EntryPresence(path);
 }

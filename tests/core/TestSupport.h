@@ -96,6 +96,7 @@ class FaultyFileSystem : public FileSystem {
   bool Exists(const RelPath& path) override;
   Presence FilePresence(const RelPath& path) override;
   Presence EntryPresence(const RelPath& path) override;
+  bool SameEntry(const RelPath& name, const RelPath& written) override;
   bool Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) override;
   bool Rename(const RelPath& from, const RelPath& to) override;
   bool Remove(const RelPath& path) override;

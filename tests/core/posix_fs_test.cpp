@@ -350,6 +350,24 @@ TEST(Lookup, LetterCaseTwinsAreAmbiguousUnlessTheExactNameExists) {
        },
        true,
        {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"one entry, one spelling resolved",
+       [](PosixFileSystem& f) {
+         return f.SameEntry({"main", "video", "OTHER.roq"}, {"main", "video", "other.RoQ"});
+       },
+       true,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"two entries, both spelled exactly",
+       [](PosixFileSystem& f) {
+         return f.SameEntry({"main", "video", "INTRO.ROQ"}, {"main", "video", "intro.RoQ"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"one entry, ambiguous spelling",
+       [](PosixFileSystem& f) {
+         return f.SameEntry({"main", "video", "intro.roq"}, {"main", "video", "intro.RoQ"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
       {"delete, ambiguous",
        [](PosixFileSystem& f) {
          return f.Remove({"main", "video", "intro.roq"});
@@ -470,6 +488,26 @@ TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
        {"main/video/intro.RoQ"},
        {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
        {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
+       0},
+      {"the intro's two exact spellings, mod play",
+       Run::Mod,
+       {},
+       {{"main/video/intro.roq", "player movie"}},
+       {{"main/video/intro.roq", "player movie"}, {"main/video/intro.RoQ", "game movie"}},
+       0},
+      {"the intro's two exact spellings, restore on exit",
+       Run::RestoreOnExit,
+       {},
+       {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/intro.roq", "player movie"}},
+       {{"main/video/intro.roq", "player movie"}, {"main/video/intro.RoQ", "kolv movie, longer"}},
+       0},
+      {"a logo's two exact spellings, standard play",
+       Run::Standard,
+       {},
+       {{"main/video/2015intro.Roq", "player logo"}, {"main/video/2015intro.RoQ", "stray logo"}},
+       {{"main/video/2015intro.Roq", "player logo"},
+        {"main/video/2015intro.RoQ", "stray logo"},
+        {"main/video/2015intro.RoX", "logo 2015"}},
        0},
       {"theme twins",
        Run::Mod,
