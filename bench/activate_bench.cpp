@@ -62,7 +62,7 @@ double CpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double EngineRun(const fs::path& root, int count, int& listings) {
+double EngineRun(const fs::path& root, int count, int& listings, int& enumerations) {
   MakeFolder(root, count);
   kolv2::Kolv2Module module;
   for (size_t i = 0; i < kolv2::kOriginalPaks.size(); ++i)
@@ -78,6 +78,7 @@ double EngineRun(const fs::path& root, int count, int& listings) {
   folder.ActivateMod();
   const double seconds = CpuSeconds() - start;
   listings = files.Listings();
+  enumerations = static_cast<int>(files.Enumerations());
   if (windows.messages != 0 || module.ActiveGameStatus != kolv2::kStatusMod) {
     std::fprintf(stderr, "Mod Play did not complete\n");
     std::exit(1);
@@ -114,22 +115,23 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {10000, 40000};
   const fs::path root = fs::temp_directory_path() / ("kolv2-bench-" + std::to_string(getpid()));
-  std::printf("%8s %12s %12s %8s %9s   (processor time, best of 5)\n", "archives", "engine_ms", "renameat2_ms", "ratio",
-              "listings");
+  std::printf("%8s %12s %12s %8s %9s %13s   (processor time, best of 5)\n", "archives", "engine_ms", "renameat2_ms",
+              "ratio", "listings", "enumerations");
   for (const int count : counts) {
     // Best of five of each, alternating, so both see the same machine.
     double engine = 1e9;
     double baseline = 1e9;
     int listings = 0;
+    int enumerations = 0;
     for (int round = 0; round < 5; ++round) {
       // Alternate which goes first, so neither always follows the other's clean-up.
       double b = 0;
       double e = 0;
       if (round % 2 == 0) {
         b = BaselineRun(root, count);
-        e = EngineRun(root, count, listings);
+        e = EngineRun(root, count, listings, enumerations);
       } else {
-        e = EngineRun(root, count, listings);
+        e = EngineRun(root, count, listings, enumerations);
         b = BaselineRun(root, count);
       }
       if (std::getenv("KOLV2_BENCH_VERBOSE"))
@@ -137,7 +139,8 @@ int main(int argc, char** argv) {
       baseline = std::min(baseline, b);
       engine = std::min(engine, e);
     }
-    std::printf("%8d %12.1f %12.1f %8.2f %9d\n", count, engine * 1000, baseline * 1000, engine / baseline, listings);
+    std::printf("%8d %12.1f %12.1f %8.2f %9d %13d\n", count, engine * 1000, baseline * 1000, engine / baseline,
+                listings, enumerations);
   }
   fs::remove_all(root);
   return 0;

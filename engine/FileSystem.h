@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "AsciiCase.h"
+
 namespace kolv2 {
 
 // A path below the game folder, one name per element. An element is always used as one
@@ -20,7 +22,9 @@ struct RelPath {
 
   // This path with one more name at its end.
   RelPath Child(std::string name) const {
-    RelPath result = *this;
+    RelPath result;
+    result.parts.reserve(parts.size() + 1);
+    result.parts.assign(parts.begin(), parts.end());
     result.parts.push_back(std::move(name));
     return result;
   }
@@ -32,12 +36,34 @@ struct RelPath {
   }
 };
 
+// What an existence test found. Ambiguous: no name matches exactly, but several names that
+// differ only in letter case do; the test cannot be answered and the step it guards fails.
+enum class Presence { Missing, Present, Ambiguous };
+
 // The file operations that the switching sequences make in the game folder. Every lookup
-// ignores ASCII letter case (the exact name wins when several variants exist); a name that
-// an operation writes takes exactly the letters given. No method throws.
+// ignores ASCII letter case: the exact name wins where it exists, and a name that several
+// variants match, none exactly, is ambiguous, which every operation treats as a failure
+// (touching none of them). A name that an operation writes takes exactly the letters given.
+// No method throws.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // ExistsAsFile and Exists, telling an ambiguous name apart from a missing one. A file
+  // system that cannot hold case variants of one name never answers Ambiguous.
+  virtual Presence FilePresence(const RelPath& path) {
+    return ExistsAsFile(path) ? Presence::Present : Presence::Missing;
+  }
+  virtual Presence EntryPresence(const RelPath& path) { return Exists(path) ? Presence::Present : Presence::Missing; }
+
+  // True when `name` exists and is the very entry that `written` names, so that deleting it
+  // frees that name. A file system that ignores letter case answers from the spelling alone.
+  virtual bool SameEntry(const RelPath& name, const RelPath& written) {
+    if (name.parts.size() != written.parts.size()) return false;
+    for (size_t i = 0; i < name.parts.size(); ++i)
+      if (!EqualsIgnoringCase(name.parts[i], written.parts[i])) return false;
+    return true;
+  }
 
   // True when a plain file of that name exists. Folders, and on Windows hidden or system
   // files, do not count. A path that cannot be read answers false.
@@ -54,7 +80,8 @@ class FileSystem {
 
   // Renames a file or folder. Fails, changing nothing, when `from` is missing, when `to` or a
   // name differing from it only in letter case exists, or when the file system refuses. It
-  // never replaces anything.
+  // never replaces anything. When `to` already is the same file as `from` under a second
+  // name (a move interrupted half-way), the move is completed by removing `from`.
   virtual bool Rename(const RelPath& from, const RelPath& to) = 0;
 
   // Deletes one plain file. Fails when it is missing, is a folder, or cannot be deleted.

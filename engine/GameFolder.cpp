@@ -49,6 +49,18 @@ std::string StartFailureMessage(std::string_view program, std::string_view reaso
 
 // ---- file steps under the failure policy ----
 
+bool GameFolder::FileThere(const RelPath& path) {
+  const Presence presence = files_.FilePresence(path);
+  if (presence == Presence::Ambiguous) PendingFailure = true;
+  return presence == Presence::Present;
+}
+
+bool GameFolder::EntryThere(const RelPath& path) {
+  const Presence presence = files_.EntryPresence(path);
+  if (presence == Presence::Ambiguous) PendingFailure = true;
+  return presence == Presence::Present;
+}
+
 bool GameFolder::RenameOrFail(const RelPath& from, const RelPath& to) {
   if (files_.Rename(from, to)) return true;
   PendingFailure = true;
@@ -57,6 +69,14 @@ bool GameFolder::RenameOrFail(const RelPath& from, const RelPath& to) {
 
 void GameFolder::RemoveOrFail(const RelPath& path) {
   if (!files_.Remove(path)) PendingFailure = true;
+}
+
+void GameFolder::RemoveToMakeRoom(const RelPath& path, const RelPath& written) {
+  if (files_.SameEntry(path, written)) {
+    RemoveOrFail(path);
+  } else {
+    PendingFailure = true;
+  }
 }
 
 void GameFolder::CopyOrFail(const RelPath& from, const RelPath& to) {
@@ -102,22 +122,22 @@ bool GameFolder::UnparkModPaks() {
 }
 
 void GameFolder::InstallModTheme() {
-  if (!files_.ExistsAsFile(Music("mus_MainThemeORIGINAL1.mp3"))) return;
-  if (files_.ExistsAsFile(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
-  if (files_.ExistsAsFile(Music("SS_KOLV_Main.mp3"))) CopyOrFail(Music("SS_KOLV_Main.mp3"), Music("mus_MainTheme.mp3"));
+  if (!FileThere(Music("mus_MainThemeORIGINAL1.mp3"))) return;
+  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
+  if (FileThere(Music("SS_KOLV_Main.mp3"))) CopyOrFail(Music("SS_KOLV_Main.mp3"), Music("mus_MainTheme.mp3"));
 }
 
 void GameFolder::RestoreGameTheme() {
-  if (!files_.ExistsAsFile(Music("mus_MainThemeORIGINAL1.mp3"))) return;
-  if (files_.ExistsAsFile(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
-  if (files_.ExistsAsFile(Music("mus_MainThemeORIGINAL1.mp3")))
+  if (!FileThere(Music("mus_MainThemeORIGINAL1.mp3"))) return;
+  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
+  if (FileThere(Music("mus_MainThemeORIGINAL1.mp3")))
     CopyOrFail(Music("mus_MainThemeORIGINAL1.mp3"), Music("mus_MainTheme.mp3"));
 }
 
 bool GameFolder::UnparkAssetFolders() {
   for (std::string_view folder : kAssetFolders) {
     const RelPath parked = InMain("x" + std::string(folder));
-    if (files_.Exists(parked)) RenameOrFail(parked, InMain(std::string(folder)));
+    if (EntryThere(parked)) RenameOrFail(parked, InMain(std::string(folder)));
   }
   return CheckRenameFailure();
 }
@@ -125,36 +145,67 @@ bool GameFolder::UnparkAssetFolders() {
 void GameFolder::ParkAssetFolders() {
   for (std::string_view folder : kAssetFolders) {
     const RelPath active = InMain(std::string(folder));
-    if (files_.Exists(active)) RenameOrFail(active, InMain("X" + std::string(folder)));
+    if (EntryThere(active)) RenameOrFail(active, InMain("X" + std::string(folder)));
   }
 }
 
-bool GameFolder::IntroMatches(std::string_view candidate) {
-  const RelPath candidatePath = Video(std::string(candidate));
-  const RelPath intro = Video("intro.RoQ");
-  if (!files_.ExistsAsFile(candidatePath) || !files_.ExistsAsFile(intro)) return false;
-  std::uint64_t candidateBytes = 0;
-  std::uint64_t introBytes = 0;
-  if (!files_.Length(candidatePath, candidateBytes) || !files_.Length(intro, introBytes)) {
+bool GameFolder::VideoLengthsMatch(std::string_view name, std::string_view other) {
+  const RelPath first = Video(std::string(name));
+  const RelPath second = Video(std::string(other));
+  if (!FileThere(first) || !FileThere(second)) return false;
+  std::uint64_t firstBytes = 0;
+  std::uint64_t secondBytes = 0;
+  if (!files_.Length(first, firstBytes) || !files_.Length(second, secondBytes)) {
     PendingFailure = true;
     return false;
   }
-  return candidateBytes == introBytes;
+  return firstBytes == secondBytes;
+}
+
+bool GameFolder::IntroMatches(std::string_view candidate) { return VideoLengthsMatch(candidate, "intro.RoQ"); }
+
+// A copy with the modification's length was taken of the modification's intro (the copies
+// were made while it was in place), so it is not the game's.
+bool GameFolder::GameCopyKept(std::string_view kept, std::string_view mods) {
+  return FileThere(Video(std::string(kept))) && !VideoLengthsMatch(kept, mods);
+}
+
+bool GameFolder::GameIntroKept() { return GameCopyKept("ORGintro.RoQ", "KOLVintro.RoQ"); }
+
+void GameFolder::UnparkLogoMovies() {
+  for (std::string movie : {"2015intro", "EAlogo"}) {
+    if (FileThere(Video(movie + ".RoX"))) {
+      if (FileThere(Video(movie + ".Roq"))) RemoveToMakeRoom(Video(movie + ".Roq"), Video(movie + ".RoQ"));
+      RenameOrFail(Video(movie + ".RoX"), Video(movie + ".RoQ"));
+    }
+  }
+}
+
+void GameFolder::RestoreIntroMovies(bool gameIntroInstalled) {
+  if (GameIntroKept()) {
+    if (!gameIntroInstalled) RestoreGameIntro();
+    return;
+  }
+  // Without a copy of the game's intro the intro stays as it is, but the game's logo movies
+  // come back all the same.
+  if (!FileThere(Video("2015intro.RoX")) && !FileThere(Video("EAlogo.RoX"))) return;
+  window_.ShowIntroNotice(true);
+  UnparkLogoMovies();
+  window_.ShowIntroNotice(false);
 }
 
 void GameFolder::RestoreGameIntro() {
   window_.ShowIntroNotice(true);
-  for (std::string movie : {"2015intro", "EAlogo"}) {
-    if (files_.ExistsAsFile(Video(movie + ".RoX"))) {
-      if (files_.ExistsAsFile(Video(movie + ".Roq"))) RemoveOrFail(Video(movie + ".Roq"));
-      RenameOrFail(Video(movie + ".RoX"), Video(movie + ".RoQ"));
-    }
-  }
-  if (files_.ExistsAsFile(Video("intro.roq"))) RemoveOrFail(Video("intro.roq"));
-  if (files_.ExistsAsFile(Video("intro.mp3"))) RemoveOrFail(Video("intro.mp3"));
+  UnparkLogoMovies();
+  // What is in place is deleted only when a copy of the game's can take its place, or when
+  // it is the modification's anyway.
+  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
+  if (FileThere(Video("intro.mp3")) &&
+      (GameCopyKept("ORGintro.mp3", "KOLVintro.mp3") || VideoLengthsMatch("intro.mp3", "KOLVintro.mp3")))
+    RemoveOrFail(Video("intro.mp3"));
   // The sound track goes first: a run cut short between the two copies leaves the movie
   // missing, so the next run, which looks only at the movie, completes the switch.
-  if (files_.ExistsAsFile(Video("ORGintro.mp3"))) CopyOrFail(Video("ORGintro.mp3"), Video("intro.mp3"));
+  if (FileThere(Video("ORGintro.mp3"))) CopyOrFail(Video("ORGintro.mp3"), Video("intro.mp3"));
   CopyOrFail(Video("ORGintro.RoQ"), Video("intro.RoQ"));
   window_.ShowIntroNotice(false);
 }
@@ -162,19 +213,18 @@ void GameFolder::RestoreGameIntro() {
 void GameFolder::InstallModIntro() {
   window_.ShowIntroNotice(true);
   for (std::string movie : {"2015intro", "EAlogo"}) {
-    if (files_.ExistsAsFile(Video(movie + ".RoQ"))) {
-      if (files_.ExistsAsFile(Video(movie + ".RoX"))) RemoveOrFail(Video(movie + ".RoX"));
+    if (FileThere(Video(movie + ".RoQ"))) {
+      if (FileThere(Video(movie + ".RoX"))) RemoveOrFail(Video(movie + ".RoX"));
       RenameOrFail(Video(movie + ".RoQ"), Video(movie + ".RoX"));
     }
   }
-  // The intro in place is deleted only while a kept copy of it exists. Without one (the
-  // copy at start-up failed) the copy below fails on the existing name and nothing is lost.
-  if (files_.ExistsAsFile(Video("intro.roq")) && files_.ExistsAsFile(Video("ORGintro.RoQ")))
-    RemoveOrFail(Video("intro.roq"));
-  if (files_.ExistsAsFile(Video("intro.mp3")) && files_.ExistsAsFile(Video("ORGintro.mp3")))
-    RemoveOrFail(Video("intro.mp3"));
+  // The intro in place is deleted only while a kept copy of the game's exists. Without one
+  // (the copy at start-up failed, or it is the modification's) the copy below fails on the
+  // existing name and nothing is lost.
+  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
+  if (FileThere(Video("intro.mp3")) && GameCopyKept("ORGintro.mp3", "KOLVintro.mp3")) RemoveOrFail(Video("intro.mp3"));
   // The sound track goes first, as when the game's intro is restored.
-  if (files_.ExistsAsFile(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));
+  if (FileThere(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));
   CopyOrFail(Video("KOLVintro.RoQ"), Video("intro.RoQ"));
   if (module_.GameArguments.empty()) module_.GameArguments = std::string(kIntroArguments);
   window_.ShowIntroNotice(false);
@@ -216,7 +266,7 @@ void GameFolder::ActivateMod() {
   const bool introInstalled = IntroMatches("KOLVintro.RoQ");
   ParkAssetFolders();
   if (!CheckRenameFailure()) return;
-  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() && files_.ExistsAsFile(Video("KOLVintro.RoQ")) &&
+  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() && FileThere(Video("KOLVintro.RoQ")) &&
       !introInstalled)
     InstallModIntro();
   module_.ActiveGameStatus = std::string(kStatusMod);
@@ -235,9 +285,7 @@ void GameFolder::ActivateStandard() {
   RestoreGameTheme();
   const bool introInstalled = IntroMatches("ORGintro.RoQ");
   if (!UnparkAssetFolders()) return;
-  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() && files_.ExistsAsFile(Video("ORGintro.RoQ")) &&
-      !introInstalled)
-    RestoreGameIntro();
+  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked()) RestoreIntroMovies(introInstalled);
   module_.ActiveGameStatus = std::string(kStatusStandard);
   if (!window_.OnlyActivateTicked()) {
     window_.GameLaunching(Game::Standard);
@@ -261,7 +309,7 @@ void GameFolder::RestoreGameFolder() {
       UnparkAllPaks();
       RestoreGameTheme();
       UnparkAssetFolders();  // reports a failure but does not stop the restore
-      if (files_.ExistsAsFile(Video("ORGintro.RoQ")) && !IntroMatches("ORGintro.RoQ")) RestoreGameIntro();
+      RestoreIntroMovies(IntroMatches("ORGintro.RoQ"));
     }
   }
   window_.ClosingPhase();
@@ -291,11 +339,21 @@ void GameFolder::Launch(std::string_view arguments) {
     window_.ShowBox(StartFailureMessage(start.program, reason), BoxButtons::Ok, BoxIcon::Critical);
 }
 
+// A file with the length of the modification's is never taken as the game's.
 void GameFolder::KeepIntroCopies() {
-  if (!files_.ExistsAsFile(Video("ORGintro.roq")) && files_.ExistsAsFile(Video("intro.roq")))
-    files_.Copy(Video("intro.RoQ"), Video("ORGintro.RoQ"));
-  if (!files_.ExistsAsFile(Video("ORGintro.mp3")) && files_.ExistsAsFile(Video("intro.mp3")))
-    files_.Copy(Video("intro.mp3"), Video("ORGintro.mp3"));
+  struct KeptCopy {
+    const char* copyTested;
+    const char* introTested;
+    const char* from;
+    const char* to;
+    const char* mods;
+  };
+  for (const KeptCopy& copy : {KeptCopy{"ORGintro.roq", "intro.roq", "intro.RoQ", "ORGintro.RoQ", "KOLVintro.RoQ"},
+                               KeptCopy{"ORGintro.mp3", "intro.mp3", "intro.mp3", "ORGintro.mp3", "KOLVintro.mp3"}}) {
+    if (files_.FilePresence(Video(copy.copyTested)) == Presence::Missing && FileThere(Video(copy.introTested)) &&
+        !VideoLengthsMatch(copy.from, copy.mods))
+      files_.Copy(Video(copy.from), Video(copy.to));
+  }
 }
 
 }  // namespace kolv2

@@ -86,10 +86,17 @@ class GameFolder {
   bool PendingFailure = false;
 
  private:
-  // File operations that set PendingFailure when they fail.
+  // File operations that set PendingFailure when they fail. An existence test of an
+  // ambiguous name fails too and answers false, so the step it guards touches nothing.
+  bool FileThere(const RelPath& path);
+  bool EntryThere(const RelPath& path);
   bool RenameOrFail(const RelPath& from, const RelPath& to);
   void RemoveOrFail(const RelPath& path);
   void CopyOrFail(const RelPath& from, const RelPath& to);
+  // Deletes `path` to make room for `written`, the name that the copy or rename after it
+  // writes. When the two are different files (letter-case twins), deleting would free
+  // nothing for what comes next: the step fails and nothing is deleted.
+  void RemoveToMakeRoom(const RelPath& path, const RelPath& written);
   std::vector<std::string> EnumerateOrFail(std::string_view extension);
 
   bool ParkModPaks();
@@ -97,6 +104,17 @@ class GameFolder {
   void UnparkAllPaks();
   void ParkAssetFolders();
   void InstallModIntro();
+  // True when both files exist in main\video with equal lengths.
+  bool VideoLengthsMatch(std::string_view name, std::string_view other);
+  // GameCopyKept for the intro movie.
+  bool GameIntroKept();
+  // True when `kept` in main\video is a copy of the game's file: it exists and does not
+  // have the length of the modification's `mods`.
+  bool GameCopyKept(std::string_view kept, std::string_view mods);
+  // Brings back the logo movies parked under ".RoX".
+  void UnparkLogoMovies();
+  // The intro step of Standard Play and of the restore.
+  void RestoreIntroMovies(bool gameIntroInstalled);
   void Launch(std::string_view arguments);
   bool IsOriginalPak(std::string_view name) const;
 

@@ -28,6 +28,12 @@ char PathSeparator();
 
 // The file system below `gameRoot`, and the process start of this platform.
 std::unique_ptr<FileSystem> MakeGameFileSystem(const std::string& gameRoot);
+
+// The game folder: the current directory, opened once, so that it works however long its
+// path is. Sets `gameRoot` to its full path as CurrentDirectory gives it. When the current
+// directory cannot be named (it was removed), the file system holds no folder at all, so
+// nothing is found in it; the root folder is never taken in its place.
+std::unique_ptr<FileSystem> OpenCurrentGameFolder(std::string& gameRoot);
 std::unique_ptr<ProcessStarter> MakeProcessStarter();
 
 }  // namespace kolv2

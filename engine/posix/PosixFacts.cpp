@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "PosixFileSystem.h"
@@ -9,15 +11,39 @@
 
 namespace kolv2 {
 
-std::string CurrentDirectory() {
+namespace {
+
+// The current directory's full path; false when it has none (it was removed) or it cannot
+// be read.
+bool NameCurrentDirectory(std::string& directory) {
   std::vector<char> buffer(PATH_MAX + 1);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return {};
+    if (errno != ERANGE) return false;
     buffer.resize(buffer.size() * 2);
   }
-  std::string directory = buffer.data();
-  if (directory == "/") return {};
-  return directory;
+  directory = buffer.data();
+  if (directory.empty() || directory[0] != '/') return false;  // "(unreachable)/..." and the like
+  if (directory == "/") directory.clear();
+  return true;
+}
+
+}  // namespace
+
+std::string CurrentDirectory() {
+  std::string directory;
+  return NameCurrentDirectory(directory) ? directory : std::string();
+}
+
+std::unique_ptr<FileSystem> OpenCurrentGameFolder(std::string& gameRoot) {
+  // Opened before it is named, so the descriptor and the name belong to one folder, or the
+  // name is missing; searching it needs no right to list it.
+  const int folder = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || !NameCurrentDirectory(gameRoot)) {
+    if (folder >= 0) close(folder);
+    gameRoot.clear();
+    return std::make_unique<PosixFileSystem>(std::string(), -1);
+  }
+  return std::make_unique<PosixFileSystem>(gameRoot, folder);
 }
 
 std::string ExecutableFolder() {

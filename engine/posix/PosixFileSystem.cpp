@@ -22,28 +22,17 @@ bool ValidName(const std::string& name) {
 
 bool EndsWithIgnoringCase(const std::string& name, std::string_view extension) {
   return name.size() >= extension.size() &&
-         LowerAscii(name.substr(name.size() - extension.size())) == LowerAscii(extension);
+         EqualsIgnoringCase(std::string_view(name).substr(name.size() - extension.size()), extension);
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-bool RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
-  if (renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // The file system cannot rename without replacing. A hard link can't replace either, so a
-  // file goes by link and unlink; a folder can only replace an empty folder, losing nothing.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// True when something of that name is in the folder.
+bool Taken(int dirFd, const char* name) {
   struct stat info {};
-  if (fstatat(fromDir, from, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISDIR(info.st_mode)) {
-    if (fstatat(toDir, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-      errno = EEXIST;
-      return false;
-    }
-    return renameat(fromDir, from, toDir, to) == 0;
-  }
-  if (linkat(fromDir, from, toDir, to, 0) != 0) return false;
-  unlinkat(fromDir, from, 0);
-  return true;
+  return fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 bool CopyBytes(int in, int out) {
@@ -84,26 +73,33 @@ class Fd {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(std::string root) : root_(std::move(root)) {
-  rootFd_ = open(root_.empty() ? "/" : root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
+PosixFileSystem::PosixFileSystem(std::string root, NameCalls calls)
+    : PosixFileSystem(root, open(root.empty() ? "/" : root.c_str(), kFolderFlags), calls) {}
+
+PosixFileSystem::PosixFileSystem(std::string root, int rootFd, NameCalls calls)
+    : root_(std::move(root)), rootFd_(rootFd), calls_(calls) {}
 
 PosixFileSystem::~PosixFileSystem() {
-  CloseFolders();
+  for (auto& [key, folder] : folders_) close(folder.fd);
+  for (const int fd : retired_) close(fd);
   if (rootFd_ >= 0) close(rootFd_);
 }
 
-void PosixFileSystem::CloseFolders() {
-  for (auto& [key, folder] : folders_) close(folder.fd);
-  folders_.clear();
+void PosixFileSystem::EndCall() {
+  callStats_.clear();
+  for (const int fd : retired_) close(fd);
+  retired_.clear();
+  if (folders_.size() > kKeptFolders) {
+    for (auto& [key, folder] : folders_) close(folder.fd);
+    folders_.clear();
+  }
 }
 
 int PosixFileSystem::Folder(const RelPath& path, size_t count) {
   if (rootFd_ < 0) {
-    errno = EBADF;
+    errno = ENOENT;
     return -1;
   }
-  statFd_ = -1;
   if (count == 0) return rootFd_;
   std::string key;
   for (size_t i = 0; i < count; ++i) (key += path.parts[i]) += '/';
@@ -118,24 +114,28 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
       RememberStat(kept->second.fd, info);
       return kept->second.fd;
     }
-    close(kept->second.fd);
+    // The call may already hold this descriptor: close it only when the call ends.
+    retired_.push_back(kept->second.fd);
     folders_.erase(kept);
   }
 
   int current = rootFd_;
   std::string resolved;
   for (size_t i = 0; i < count; ++i) {
-    const std::string& part = path.parts[i];
+    std::string found;
     struct stat info {};
-    const std::optional<std::string> found = Find(current, part, &info);
-    const int next = found ? openat(current, found->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const kolv2::Presence presence = Find(current, path.parts[i], found, info);
+    const int next = presence == Presence::Present ? openat(current, found.c_str(), kFolderFlags) : -1;
     const int savedErrno = errno;
-    if (current != rootFd_) close(current);
+    if (current != rootFd_) {
+      ForgetStat(current);  // its number may come back in this call for another folder
+      close(current);
+    }
     if (next < 0) {
-      errno = found ? savedErrno : ENOENT;
+      errno = presence == Presence::Ambiguous ? ENOTUNIQ : savedErrno;
       return -1;
     }
-    resolved += (resolved.empty() ? "" : "/") + *found;
+    resolved += (resolved.empty() ? "" : "/") + found;
     current = next;
   }
   struct stat info {};
@@ -144,253 +144,308 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
     return -1;
   }
   RememberStat(current, info);
-  if (folders_.size() >= 16) CloseFolders();
-  folders_[key] = OpenFolderEntry{current, resolved, info.st_dev, info.st_ino};
+  folders_[key] = KeptFolder{current, resolved, info.st_dev, info.st_ino};
   return current;
 }
 
-std::optional<std::string> PosixFileSystem::Find(int dirFd, const std::string& name, struct stat* info) {
-  if (!ValidName(name)) {
-    errno = EINVAL;
-    return std::nullopt;
-  }
-  if (fstatat(dirFd, name.c_str(), info, 0) == 0) return name;
-  if (errno != ENOENT) return std::nullopt;
-  const Listing* listing = GetListing(dirFd);
-  if (listing == nullptr) return std::nullopt;
-  const auto match = listing->byLowerName.find(LowerAscii(name));
-  if (match != listing->byLowerName.end()) {
-    for (const size_t index : match->second) {
-      const std::string& candidate = listing->entries[index].name;
-      if (fstatat(dirFd, candidate.c_str(), info, 0) == 0) return candidate;
-    }
-  }
-  errno = ENOENT;
-  return std::nullopt;
-}
-
 void PosixFileSystem::RememberStat(int dirFd, const struct stat& info) {
-  statFd_ = dirFd;
-  stat_ = info;
-}
-
-bool PosixFileSystem::FolderStat(int dirFd, struct stat& info) {
-  if (dirFd == statFd_) {
-    info = stat_;
-    return true;
-  }
-  return fstat(dirFd, &info) == 0;
-}
-
-bool PosixFileSystem::ListingCurrent(int dirFd) {
-  struct stat info {};
-  if (!FolderStat(dirFd, info)) return false;
-  const auto it = listingsByFolder_.find({info.st_dev, info.st_ino});
-  return it != listingsByFolder_.end() && it->second.valid && SameTime(it->second.modified, info.st_mtim);
-}
-
-// A listing stays valid while the folder's modification time is unchanged. The kernel's
-// clock ticks coarsely, so a change by another program in the same tick can go unseen; the
-// harm is bounded: a rename or copy still never replaces (the kernel refuses), and a name
-// not found fails the step, which the sequence reports.
-PosixFileSystem::Listing* PosixFileSystem::GetListing(int dirFd) {
-  struct stat info {};
-  if (!FolderStat(dirFd, info)) return nullptr;
-  Listing& listing = listingsByFolder_[{info.st_dev, info.st_ino}];
-  if (listing.valid && SameTime(listing.modified, info.st_mtim)) return &listing;
-  const int readFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = readFd >= 0 ? fdopendir(readFd) : nullptr;
-  if (dir == nullptr) {
-    if (readFd >= 0) close(readFd);
-    listingsByFolder_.erase({info.st_dev, info.st_ino});
-    return nullptr;
-  }
-  ++listings_;
-  listing = Listing{};
-  listing.valid = true;
-  listing.modified = info.st_mtim;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    listing.Add(name, LowerAscii(name), entry->d_type);
-  }
-  closedir(dir);
-  return &listing;
-}
-
-const PosixFileSystem::Entry* PosixFileSystem::Listing::Exact(const std::string& name, const std::string& lower) const {
-  const auto match = byLowerName.find(lower);
-  if (match == byLowerName.end()) return nullptr;
-  for (const size_t index : match->second)
-    if (entries[index].name == name) return &entries[index];
-  return nullptr;
-}
-
-void PosixFileSystem::Listing::Add(const std::string& name, const std::string& lower, unsigned char type) {
-  byLowerName[lower].push_back(entries.size());
-  entries.push_back(Entry{name, type, false});
-}
-
-void PosixFileSystem::Listing::Drop(const std::string& name, const std::string& lower) {
-  const auto match = byLowerName.find(lower);
-  if (match == byLowerName.end()) return;
-  std::vector<size_t>& indices = match->second;
-  for (auto index = indices.begin(); index != indices.end(); ++index) {
-    if (entries[*index].name == name) {
-      entries[*index].removed = true;
-      ++removedCount;
-      indices.erase(index);
-      break;
+  for (CallStat& known : callStats_) {
+    if (known.fd == dirFd) {
+      known = CallStat{dirFd, info, false};
+      return;
     }
   }
-  if (indices.empty()) byLowerName.erase(match);
-  if (removedCount > 1024 && removedCount * 2 > entries.size()) Compact();
+  callStats_.push_back(CallStat{dirFd, info, false});
 }
 
-void PosixFileSystem::Listing::Compact() {
-  std::vector<Entry> living;
-  living.reserve(entries.size() - removedCount);
-  for (Entry& entry : entries)
-    if (!entry.removed) living.push_back(std::move(entry));
-  entries = std::move(living);
-  removedCount = 0;
-  byLowerName.clear();
-  for (size_t i = 0; i < entries.size(); ++i) byLowerName[LowerAscii(entries[i].name)].push_back(i);
+void PosixFileSystem::ForgetStat(int dirFd) {
+  callStats_.erase(
+      std::remove_if(callStats_.begin(), callStats_.end(), [&](const CallStat& known) { return known.fd == dirFd; }),
+      callStats_.end());
 }
 
-void PosixFileSystem::NoteChange(int dirFd, bool wasCurrent, const Change& change) {
-  statFd_ = -1;
-  struct stat info {};
-  if (fstat(dirFd, &info) != 0) return;
-  const auto it = listingsByFolder_.find({info.st_dev, info.st_ino});
-  if (it == listingsByFolder_.end()) return;
-  if (!wasCurrent) {
-    listingsByFolder_.erase(it);
-    return;
-  }
-  Listing& listing = it->second;
-  if (change.removed != nullptr) listing.Drop(*change.removed, *change.removedLower);
-  if (change.added != nullptr) listing.Add(*change.added, *change.addedLower, change.addedType);
-  listing.modified = info.st_mtim;
-}
-
-bool PosixFileSystem::HasCaseVariant(const Listing& listing, const std::string& lower, const std::string& except) {
-  const auto match = listing.byLowerName.find(lower);
-  if (match == listing.byLowerName.end()) return false;
-  for (const size_t index : match->second)
-    if (listing.entries[index].name != except) return true;
-  return false;
-}
-
-bool PosixFileSystem::ExistsAsFile(const RelPath& path) {
-  if (path.parts.empty()) return false;
-  const int dir = ParentFolder(path);
-  struct stat info {};
-  return dir >= 0 && Find(dir, path.Leaf(), &info) && S_ISREG(info.st_mode);
-}
-
-bool PosixFileSystem::Exists(const RelPath& path) {
-  if (path.parts.empty()) return rootFd_ >= 0;
-  const int dir = ParentFolder(path);
-  struct stat info {};
-  return dir >= 0 && Find(dir, path.Leaf(), &info) && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
-}
-
-bool PosixFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
-  names.clear();
-  const int dir = Folder(folder);
-  if (dir < 0) return errno == ENOENT;
-  const Listing* listing = GetListing(dir);
-  if (listing == nullptr) return false;
-  for (const Entry& entry : listing->entries) {
-    if (entry.removed || !EndsWithIgnoringCase(entry.name, extension)) continue;
-    bool plainFile = entry.type == DT_REG;
-    if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
-      struct stat info {};
-      plainFile = fstatat(dir, entry.name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
+bool PosixFileSystem::FolderStat(int dirFd, struct stat& info, bool withTime) {
+  for (const CallStat& known : callStats_) {
+    if (known.fd == dirFd && (!withTime || !known.timeStale)) {
+      info = known.info;
+      return true;
     }
-    if (plainFile) names.push_back(entry.name);
   }
+  if (fstat(dirFd, &info) != 0) return false;
+  RememberStat(dirFd, info);
   return true;
 }
 
+kolv2::Presence PosixFileSystem::Find(int dirFd, const std::string& name, std::string& onDisk, struct stat& info) {
+  if (!ValidName(name)) {
+    errno = EINVAL;
+    return Presence::Missing;
+  }
+  if (fstatat(dirFd, name.c_str(), &info, 0) == 0) {
+    onDisk = name;
+    return Presence::Present;
+  }
+  if (errno != ENOENT) return Presence::Missing;
+  const Index* index = GetIndex(dirFd);
+  if (index == nullptr) return Presence::Missing;
+  int found = 0;
+  index->names.Variants(name, [&](std::string_view variant) {
+    struct stat candidate {};
+    if (fstatat(dirFd, variant.data(), &candidate, 0) != 0) return;
+    if (++found == 1) {
+      onDisk = variant;
+      info = candidate;
+    }
+  });
+  if (found == 0) {
+    errno = ENOENT;
+    return Presence::Missing;
+  }
+  if (found > 1) {
+    errno = ENOTUNIQ;
+    return Presence::Ambiguous;
+  }
+  return Presence::Present;
+}
+
+PosixFileSystem::Index* PosixFileSystem::GetIndex(int dirFd) {
+  struct stat folder {};
+  if (!FolderStat(dirFd, folder)) return nullptr;
+  const auto it = indexes_.find({folder.st_dev, folder.st_ino});
+  if (it != indexes_.end() && it->second.enumeration == enumerations_) {
+    Index& index = it->second;
+    if (index.modifiedPending) {
+      index.modified = folder.st_mtim;
+      index.modifiedPending = false;
+    }
+    if (SameTime(index.modified, folder.st_mtim)) return &index;
+  }
+  return ReadIndex(dirFd, folder, nullptr, {});
+}
+
+// Lists the folder; fills `names` (when given) with the plain files ending in `extension`.
+PosixFileSystem::Index* PosixFileSystem::ReadIndex(int dirFd, const struct stat& folder,
+                                                   std::vector<std::string>* names, std::string_view extension) {
+  const FolderKey key{folder.st_dev, folder.st_ino};
+  const int readFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = readFd >= 0 ? fdopendir(readFd) : nullptr;
+  if (dir == nullptr) {
+    const int savedErrno = errno;
+    if (readFd >= 0) close(readFd);
+    indexes_.erase(key);
+    errno = savedErrno;
+    return nullptr;
+  }
+  ++listings_;
+  Index& index = indexes_[key];
+  index = Index{};
+  index.enumeration = enumerations_;
+  index.modified = folder.st_mtim;  // taken before the listing: a change during it shows later
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    index.names.Add(name);  // a listing holds each name once
+    if (names == nullptr || !EndsWithIgnoringCase(name, extension)) continue;
+    bool plainFile = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat info {};
+      plainFile = fstatat(dirFd, name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
+    }
+    if (plainFile) names->push_back(name);
+  }
+  closedir(dir);
+  return &index;
+}
+
+// The folder's index when it was current before this object's change, so that the change
+// can be applied to it; nullptr otherwise, after dropping a stale one.
+PosixFileSystem::Index* PosixFileSystem::CurrentIndex(int dirFd) {
+  struct stat folder {};
+  if (!FolderStat(dirFd, folder, false)) return nullptr;
+  for (CallStat& known : callStats_)
+    if (known.fd == dirFd) known.timeStale = true;  // the change gave the folder a new time
+  const auto it = indexes_.find({folder.st_dev, folder.st_ino});
+  if (it == indexes_.end()) return nullptr;
+  Index& index = it->second;
+  const bool current =
+      index.enumeration == enumerations_ && (index.modifiedPending || SameTime(index.modified, folder.st_mtim));
+  if (!current) {
+    indexes_.erase(it);
+    return nullptr;
+  }
+  index.modifiedPending = true;
+  return &index;
+}
+
+// The name stays in the index: every name the index offers is checked on disk before use.
+void PosixFileSystem::NoteRemoved(int dirFd) { CurrentIndex(dirFd); }
+
+void PosixFileSystem::NoteAdded(int dirFd, const std::string& name) {
+  if (Index* index = CurrentIndex(dirFd)) index->names.AddOnce(name);
+}
+
+bool PosixFileSystem::MoveName(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  if (calls_.renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return CompleteInterruptedMove(fromDir, from, toDir, to);
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // The file system cannot rename without replacing. A hard link can't replace either, so a
+  // file goes by link and unlink; a folder can only replace an empty folder, losing nothing.
+  struct stat info {};
+  if (fstatat(fromDir, from.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(info.st_mode)) {
+    if (fstatat(toDir, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      errno = EEXIST;
+      return false;
+    }
+    return renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
+  }
+  if (calls_.linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) {
+    if (errno == EEXIST) return CompleteInterruptedMove(fromDir, from, toDir, to);
+    return false;
+  }
+  if (calls_.unlinkat(fromDir, from.c_str(), 0) == 0) return true;
+  // The file would stay under both names: take the new one back and fail.
+  const int savedErrno = errno;
+  calls_.unlinkat(toDir, to.c_str(), 0);
+  errno = savedErrno;
+  return false;
+}
+
+// `to` exists. When it is the same file as `from` under a second entry (a link-and-unlink
+// move was cut short between its two calls), removing `from` finishes that move.
+bool PosixFileSystem::CompleteInterruptedMove(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  struct stat source {};
+  struct stat target {};
+  struct stat fromFolder {};
+  struct stat toFolder {};
+  const bool sameFile = fstatat(fromDir, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        fstatat(toDir, to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(source.st_mode) &&
+                        source.st_dev == target.st_dev && source.st_ino == target.st_ino && source.st_nlink >= 2;
+  // On a folder that ignores letter case, two spellings of one name are one entry, not two.
+  const bool oneEntry = EqualsIgnoringCase(from, to) && fstat(fromDir, &fromFolder) == 0 &&
+                        fstat(toDir, &toFolder) == 0 && fromFolder.st_dev == toFolder.st_dev &&
+                        fromFolder.st_ino == toFolder.st_ino;
+  if (!sameFile || oneEntry) {
+    errno = EEXIST;
+    return false;
+  }
+  return calls_.unlinkat(fromDir, from.c_str(), 0) == 0;
+}
+
+kolv2::Presence PosixFileSystem::LookUp(const RelPath& path, bool filesOnly) {
+  Call call(*this);
+  if (path.parts.empty()) return !filesOnly && rootFd_ >= 0 ? Presence::Present : Presence::Missing;
+  const int dir = ParentFolder(path);
+  if (dir < 0) return errno == ENOTUNIQ ? Presence::Ambiguous : Presence::Missing;
+  std::string name;
+  struct stat info {};
+  const kolv2::Presence found = Find(dir, path.Leaf(), name, info);
+  if (found != Presence::Present) return found;
+  const bool counts = S_ISREG(info.st_mode) || (!filesOnly && S_ISDIR(info.st_mode));
+  return counts ? Presence::Present : Presence::Missing;
+}
+
+bool PosixFileSystem::SameEntry(const RelPath& name, const RelPath& written) {
+  Call call(*this);
+  if (name.parts.empty() || written.parts.empty()) return false;
+  const int nameDir = ParentFolder(name);
+  const int writtenDir = ParentFolder(written);
+  struct stat nameFolder {};
+  struct stat writtenFolder {};
+  if (nameDir < 0 || writtenDir < 0 || !FolderStat(nameDir, nameFolder, false) ||
+      !FolderStat(writtenDir, writtenFolder, false) || nameFolder.st_dev != writtenFolder.st_dev ||
+      nameFolder.st_ino != writtenFolder.st_ino)
+    return false;
+  std::string nameOnDisk;
+  std::string writtenOnDisk;
+  struct stat info {};
+  return Find(nameDir, name.Leaf(), nameOnDisk, info) == Presence::Present &&
+         Find(writtenDir, written.Leaf(), writtenOnDisk, info) == Presence::Present && nameOnDisk == writtenOnDisk;
+}
+
+kolv2::Presence PosixFileSystem::FilePresence(const RelPath& path) { return LookUp(path, true); }
+kolv2::Presence PosixFileSystem::EntryPresence(const RelPath& path) { return LookUp(path, false); }
+bool PosixFileSystem::ExistsAsFile(const RelPath& path) { return LookUp(path, true) == Presence::Present; }
+bool PosixFileSystem::Exists(const RelPath& path) { return LookUp(path, false) == Presence::Present; }
+
+bool PosixFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
+  Call call(*this);
+  names.clear();
+  // Every enumeration starts a new generation: no index read before it answers again.
+  ++enumerations_;
+  const int dir = Folder(folder);
+  if (dir < 0) return errno == ENOENT;
+  struct stat info {};
+  if (!FolderStat(dir, info)) return false;
+  if (ReadIndex(dir, info, &names, extension) != nullptr) return true;
+  names.clear();
+  return false;
+}
+
 bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
+  Call call(*this);
   if (from.parts.empty() || to.parts.empty() || !ValidName(from.Leaf()) || !ValidName(to.Leaf())) return false;
   const bool sameFolder = std::equal(from.parts.begin(), from.parts.end() - 1, to.parts.begin(), to.parts.end() - 1);
   const int fromDir = ParentFolder(from);
   const int toDir = sameFolder ? fromDir : ParentFolder(to);
   if (fromDir < 0 || toDir < 0) return false;
-  Listing* toListing = GetListing(toDir);
-  if (toListing == nullptr) return false;  // cannot tell whether the name is taken: refuse
-  const bool fromCurrent = sameFolder || ListingCurrent(fromDir);
   const std::string& target = to.parts.back();
-  const std::string targetLower = LowerAscii(target);
   std::string fromName = from.parts.back();
-  std::string fromLower = LowerAscii(fromName);
-  // Only the source itself may share the target's letters (a change of case).
-  if (HasCaseVariant(*toListing, targetLower, sameFolder && fromLower == targetLower ? fromName : std::string()))
-    return false;
 
-  // The kind of thing moved, from the listing while it is still current.
-  const Listing* fromListing = sameFolder ? toListing : (fromCurrent ? GetListing(fromDir) : nullptr);
-  const auto typeOf = [&]() -> unsigned char {
-    const Entry* entry = fromListing != nullptr ? fromListing->Exact(fromName, fromLower) : nullptr;
-    return entry != nullptr ? entry->type : static_cast<unsigned char>(DT_UNKNOWN);
-  };
+  // A case variant of the target other than the target itself refuses the rename; only the
+  // source may share the target's letters (a change of case). The target itself is left to
+  // the kernel, which refuses to replace it whatever the index says.
+  const Index* toIndex = GetIndex(toDir);
+  if (toIndex == nullptr) return false;  // cannot tell whether a variant exists: refuse
+  bool variantTaken = false;
+  toIndex->names.Variants(target, [&](std::string_view variant) {
+    if (variant != target && !(sameFolder && variant == fromName)) variantTaken |= Taken(toDir, variant.data());
+  });
+  if (variantTaken) return false;
 
   // The name as given is tried first; only a miss costs a lookup without regard to case.
-  unsigned char type = typeOf();
-  if (!RenameNoReplace(fromDir, fromName.c_str(), toDir, target.c_str())) {
+  if (!MoveName(fromDir, fromName, toDir, target)) {
     if (errno != ENOENT) return false;
     struct stat info {};
-    const std::optional<std::string> found = Find(fromDir, fromName, &info);
-    if (!found || *found == fromName) return false;
-    fromName = *found;
-    type = typeOf();
-    if (!RenameNoReplace(fromDir, fromName.c_str(), toDir, target.c_str())) return false;
+    std::string found;
+    if (Find(fromDir, fromName, found, info) != Presence::Present || found == fromName) return false;
+    fromName = found;
+    if (!MoveName(fromDir, fromName, toDir, target)) return false;
   }
-  Change change{&fromName, &fromLower, nullptr, nullptr, 0};
-  if (sameFolder) {
-    change.added = &target;
-    change.addedLower = &targetLower;
-    change.addedType = type;
-    NoteChange(fromDir, fromCurrent, change);
-  } else {
-    NoteChange(fromDir, fromCurrent, change);
-    NoteChange(toDir, true, Change{nullptr, nullptr, &target, &targetLower, type});
-  }
+  NoteRemoved(fromDir);
+  NoteAdded(toDir, target);
   return true;
 }
 
 bool PosixFileSystem::Remove(const RelPath& path) {
+  Call call(*this);
   if (path.parts.empty()) return false;
   const int dir = ParentFolder(path);
-  struct stat info {};
   if (dir < 0) return false;
-  const std::optional<std::string> name = Find(dir, path.Leaf(), &info);
-  if (!name || !S_ISREG(info.st_mode)) return false;
-  const bool current = ListingCurrent(dir);
-  if (unlinkat(dir, name->c_str(), 0) != 0) return false;
-  const std::string lower = LowerAscii(*name);
-  NoteChange(dir, current, Change{&*name, &lower, nullptr, nullptr, 0});
+  std::string name;
+  struct stat info {};
+  if (Find(dir, path.Leaf(), name, info) != Presence::Present || !S_ISREG(info.st_mode)) return false;
+  if (unlinkat(dir, name.c_str(), 0) != 0) return false;
+  NoteRemoved(dir);
   return true;
 }
 
 bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
+  Call call(*this);
   if (from.parts.empty() || to.parts.empty() || !ValidName(to.Leaf())) return false;
   const int fromDir = ParentFolder(from);
   if (fromDir < 0) return false;
+  std::string fromName;
   struct stat info {};
-  const std::optional<std::string> fromName = Find(fromDir, from.Leaf(), &info);
-  if (!fromName || !S_ISREG(info.st_mode)) return false;
-  Fd source(openat(fromDir, fromName->c_str(), O_RDONLY | O_CLOEXEC));
+  if (Find(fromDir, from.Leaf(), fromName, info) != Presence::Present || !S_ISREG(info.st_mode)) return false;
+  Fd source(openat(fromDir, fromName.c_str(), O_RDONLY | O_CLOEXEC));
   const int toDir = ParentFolder(to);
   if (!source.ok() || toDir < 0) return false;
-  const Listing* toListing = GetListing(toDir);
   const std::string& target = to.parts.back();
-  const std::string targetLower = LowerAscii(target);
-  if (toListing == nullptr || HasCaseVariant(*toListing, targetLower, std::string())) return false;
-  const Change added{nullptr, nullptr, &target, &targetLower, DT_REG};
+  const Index* toIndex = GetIndex(toDir);
+  bool taken = toIndex == nullptr;
+  if (!taken) toIndex->names.Variants(target, [&](std::string_view variant) { taken |= Taken(toDir, variant.data()); });
+  if (taken) return false;
   const mode_t mode = info.st_mode & 0777;
 
   // An unnamed file becomes visible only when it is linked, complete, under its name: a
@@ -401,7 +456,7 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
     const std::string procPath = "/proc/self/fd/" + std::to_string(unnamed.get());
     bool linked = linkat(AT_FDCWD, procPath.c_str(), toDir, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
     if (!linked && errno != EEXIST) linked = linkat(unnamed.get(), "", toDir, target.c_str(), AT_EMPTY_PATH) == 0;
-    if (linked) NoteChange(toDir, true, added);
+    if (linked) NoteAdded(toDir, target);
     return linked;
   }
 
@@ -418,36 +473,39 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
       return false;
     }
     const bool written = CopyBytes(source.get(), named.get()) && fsync(named.get()) == 0;
-    const bool placed = written && RenameNoReplace(toDir, temporary.c_str(), toDir, target.c_str());
+    const bool placed = written && MoveName(toDir, temporary, toDir, target);
     if (!placed) {
       unlinkat(toDir, temporary.c_str(), 0);
       return false;
     }
-    NoteChange(toDir, true, added);
+    NoteAdded(toDir, target);
     return true;
   }
   return false;
 }
 
 bool PosixFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
+  Call call(*this);
   if (path.parts.empty()) return false;
   const int dir = ParentFolder(path);
+  if (dir < 0) return false;
+  std::string name;
   struct stat info {};
-  if (dir < 0 || !Find(dir, path.Leaf(), &info) || !S_ISREG(info.st_mode)) return false;
+  if (Find(dir, path.Leaf(), name, info) != Presence::Present || !S_ISREG(info.st_mode)) return false;
   bytes = static_cast<std::uint64_t>(info.st_size);
   return true;
 }
 
 std::string PosixFileSystem::FullPath(const RelPath& path) {
+  Call call(*this);
   std::string full = root_;
   RelPath walked;
   for (const std::string& part : path.parts) {
     std::string name = part;
     const int dir = Folder(walked);
+    std::string found;
     struct stat info {};
-    if (dir >= 0) {
-      if (const std::optional<std::string> found = Find(dir, part, &info)) name = *found;
-    }
+    if (dir >= 0 && Find(dir, part, found, info) == Presence::Present) name = found;
     full += "/" + name;
     walked.parts.push_back(name);
   }

@@ -1,31 +1,60 @@
 #pragma once
 
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/FileSystem.h"
+#include "engine/posix/NameIndex.h"
 
 namespace kolv2 {
 
-// The game folder on a POSIX file system. Names are looked up without regard to ASCII case:
-// the exact name first, then one listing of the folder, which is kept while the folder's
-// modification time says it is current, so a sequence over thousands of archives lists the
-// folder a constant number of times.
+// The calls that move and remove names. Tests replace them to model a file system that
+// refuses no-replace renames, or an unlink that fails.
+struct PosixNameCalls {
+  int (*renameat2)(int, const char*, int, const char*, unsigned) = ::renameat2;
+  int (*linkat)(int, const char*, int, const char*, int) = ::linkat;
+  int (*unlinkat)(int, const char*, int) = ::unlinkat;
+};
+
+// The game folder on a POSIX file system. The game folder is opened once and every name is
+// looked up below that descriptor, by its exact name first; only a miss lists the folder, to
+// resolve letter case. A folder that may be searched but not listed, and a game folder whose
+// path is too long to be named again, therefore still work for exact names.
+//
+// Every enumeration reads its folder afresh. The names it read, and the names this object
+// writes after it, are kept as an index that answers letter-case lookups until the next
+// enumeration (every switching sequence begins with one, so an index never outlives its
+// sequence) or until the folder's time shows a change by someone else. Nothing depends on the
+// index for safety: a rename or copy never replaces its target because the kernel refuses to,
+// every name the index offers is checked on disk, and a name it misses makes the step fail.
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(std::string root);
+  using NameCalls = PosixNameCalls;
+
+  // At most this many folder descriptors are kept between calls.
+  static constexpr size_t kKeptFolders = 16;
+
+  // The game folder at `root` (empty: "/").
+  explicit PosixFileSystem(std::string root, NameCalls calls = NameCalls());
+  // The game folder already open as `rootFd` (owned from now on), displayed as `root`. With
+  // a negative descriptor there is no game folder: every lookup fails.
+  PosixFileSystem(std::string root, int rootFd, NameCalls calls = NameCalls());
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   bool ExistsAsFile(const RelPath& path) override;
   bool Exists(const RelPath& path) override;
+  Presence FilePresence(const RelPath& path) override;
+  Presence EntryPresence(const RelPath& path) override;
+  bool SameEntry(const RelPath& name, const RelPath& written) override;
   bool Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) override;
   bool Rename(const RelPath& from, const RelPath& to) override;
   bool Remove(const RelPath& path) override;
@@ -35,72 +64,80 @@ class PosixFileSystem : public FileSystem {
 
   // How many times a folder was listed; for the benchmark and the tests.
   int Listings() const { return listings_; }
+  // How many enumerations were made.
+  std::uint64_t Enumerations() const { return enumerations_; }
+  // How many folder descriptors are kept open now.
+  size_t KeptFolders() const { return folders_.size(); }
 
  private:
-  struct Entry {
-    std::string name;
-    unsigned char type;  // d_type
-    bool removed;
-  };
-  struct Listing {
-    bool valid = false;
-    timespec modified{};
-    std::vector<Entry> entries;  // in listing order; removed ones stay as tombstones
-    // Lower-cased name to the entries that carry it, in any letter case.
-    std::unordered_map<std::string, std::vector<size_t>> byLowerName;
-    size_t removedCount = 0;
-
-    // The entry of exactly this name; nullptr when there is none.
-    const Entry* Exact(const std::string& name, const std::string& lower) const;
-    void Add(const std::string& name, const std::string& lower, unsigned char type);
-    void Drop(const std::string& name, const std::string& lower);
-    // Drops the tombstones once they outnumber the living entries, so a launcher that
-    // switches a large folder many times keeps its memory flat.
-    void Compact();
-  };
   using FolderKey = std::pair<dev_t, ino_t>;
+  struct Index {
+    std::uint64_t enumeration = 0;  // the enumeration that read it
+    timespec modified{};            // the folder's time when the index was last known current
+    bool modifiedPending = false;   // this object changed the folder; adopt its next time
+    // The names read, and those this object wrote since. A name removed since stays: every
+    // name the index offers is checked on disk before it counts.
+    NameIndex names;
+  };
   // A folder below the root, kept open while it still sits under its resolved path.
-  struct OpenFolderEntry {
+  struct KeptFolder {
     int fd = -1;
     std::string resolved;  // its path below the root as found on disk
     dev_t dev = 0;
     ino_t ino = 0;
   };
+  // Every public method holds one for its length: descriptors that a call obtained stay open
+  // until it ends, and only then is the set of kept folders cut back to its bound.
+  class Call {
+   public:
+    explicit Call(PosixFileSystem& files) : files_(files) {}
+    ~Call() { files_.EndCall(); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+   private:
+    PosixFileSystem& files_;
+  };
+  void EndCall();
 
   // The descriptor of the folder named by the first `count` names of `path` (every name
-  // resolved), owned by this object; -1 when it cannot be opened, with errno telling why.
+  // resolved); -1 when it cannot be opened, with errno telling why (ENOTUNIQ: ambiguous).
   int Folder(const RelPath& path, size_t count);
   int Folder(const RelPath& path) { return Folder(path, path.parts.size()); }
   int ParentFolder(const RelPath& path) { return Folder(path, path.parts.size() - 1); }
-  // The name on disk of `name` in the folder `dirFd`, with its stat; nullopt when none.
-  std::optional<std::string> Find(int dirFd, const std::string& name, struct stat* info);
-  // The folder's listing, read again only when the folder changed since.
-  Listing* GetListing(int dirFd);
-  // True when the listing holds a name that lower-cases to `lower`, other than `except`.
-  static bool HasCaseVariant(const Listing& listing, const std::string& lower, const std::string& except);
-  bool ListingCurrent(int dirFd);
-  // The stat of a folder taken while its path was checked, used until anything changes, so
-  // one operation stats its folder once.
+  // Looks `name` up in the folder `dirFd`: Present with its name on disk and its stat, or
+  // Missing (errno tells why), or Ambiguous.
+  Presence Find(int dirFd, const std::string& name, std::string& onDisk, struct stat& info);
+  // The folder's index, listing it again when it is not current.
+  Index* GetIndex(int dirFd);
+  Index* ReadIndex(int dirFd, const struct stat& folder, std::vector<std::string>* names, std::string_view extension);
+  // The folder's stat, taken at most once per call; `withTime` asks for a modification time
+  // taken after this object's last change to the folder.
+  bool FolderStat(int dirFd, struct stat& info, bool withTime = true);
   void RememberStat(int dirFd, const struct stat& info);
-  bool FolderStat(int dirFd, struct stat& info);
-  // Keeps a folder's listing current after a change this object made itself.
-  struct Change {
-    const std::string* removed = nullptr;
-    const std::string* removedLower = nullptr;
-    const std::string* added = nullptr;
-    const std::string* addedLower = nullptr;
-    unsigned char addedType = 0;
-  };
-  void NoteChange(int dirFd, bool wasCurrent, const Change& change);
-  void CloseFolders();
+  void ForgetStat(int dirFd);
+  // Keeps an index current after a change this object made in the folder `dirFd`.
+  void NoteRemoved(int dirFd);
+  void NoteAdded(int dirFd, const std::string& name);
+  Index* CurrentIndex(int dirFd);
+  bool MoveName(int fromDir, const std::string& from, int toDir, const std::string& to);
+  bool CompleteInterruptedMove(int fromDir, const std::string& from, int toDir, const std::string& to);
+  kolv2::Presence LookUp(const RelPath& path, bool filesOnly);
 
   std::string root_;
   int rootFd_ = -1;
-  std::map<std::string, OpenFolderEntry> folders_;
-  std::map<FolderKey, Listing> listingsByFolder_;
+  NameCalls calls_;
+  std::map<std::string, KeptFolder> folders_;
+  std::vector<int> retired_;  // descriptors to close when the call ends
+  std::map<FolderKey, Index> indexes_;
+  struct CallStat {
+    int fd;
+    struct stat info;
+    bool timeStale;  // this object changed the folder since
+  };
+  std::vector<CallStat> callStats_;  // folder stats taken during this call
+  std::uint64_t enumerations_ = 0;
   int listings_ = 0;
-  int statFd_ = -1;
-  struct stat stat_ {};
 };
 
 }  // namespace kolv2

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/CommandLine.h"
+#include "engine/NoFolder.h"
 #include "engine/Platform.h"
 #include "engine/win32/WinFileSystem.h"
 #include "engine/win32/WinText.h"
@@ -56,6 +57,12 @@ char PathSeparator() { return '\\'; }
 
 std::unique_ptr<FileSystem> MakeGameFileSystem(const std::string& gameRoot) {
   return std::make_unique<WinFileSystem>(gameRoot);
+}
+
+std::unique_ptr<FileSystem> OpenCurrentGameFolder(std::string& gameRoot) {
+  gameRoot = CurrentDirectory();
+  if (gameRoot.empty()) return std::make_unique<NoFolder>();  // never the current drive's root
+  return MakeGameFileSystem(gameRoot);
 }
 
 }  // namespace kolv2

@@ -74,6 +74,18 @@ std::vector<std::string> GameDir::List(const std::string& relative) const {
   return names;
 }
 
+void GameWithIntros(const GameDir& dir) {
+  dir.File("mohaa.exe", "game");
+  dir.File("main/video/intro.RoQ", "game movie");
+  dir.File("main/video/intro.mp3", "game sound");
+  dir.File("main/video/ORGintro.RoQ", "game movie");
+  dir.File("main/video/ORGintro.mp3", "game sound");
+  dir.File("main/video/2015intro.RoQ", "logo 2015");
+  dir.File("main/video/EAlogo.RoQ", "logo ea");
+  dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
+  dir.File("main/video/KOLVintro.mp3", "kolv sound track");
+}
+
 BoxAnswer RecordingWindows::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) {
   std::string event = buttons == BoxButtons::Ok ? "box ok " : "box ync ";
   event += icon == BoxIcon::None ? "none" : icon == BoxIcon::Critical ? "critical" : "information";
@@ -100,6 +112,7 @@ int RecordingWindows::Count(const std::string& prefix) const {
 bool FaultyFileSystem::Fails(const char* kind, const RelPath* source) {
   ++calls;
   ++callsByKind[kind];
+  if (dieAfterCopies != 0 && copiesDone >= dieAfterCopies) return true;
   if (failCall != 0 && calls == failCall) return true;
   if (source != nullptr) {
     for (const std::string& name : failSources)
@@ -112,6 +125,15 @@ bool FaultyFileSystem::ExistsAsFile(const RelPath& path) {
   return !Fails("exists-as-file", nullptr) && real_.ExistsAsFile(path);
 }
 bool FaultyFileSystem::Exists(const RelPath& path) { return !Fails("exists", nullptr) && real_.Exists(path); }
+Presence FaultyFileSystem::FilePresence(const RelPath& path) {
+  return Fails("exists-as-file", nullptr) ? Presence::Missing : real_.FilePresence(path);
+}
+bool FaultyFileSystem::SameEntry(const RelPath& name, const RelPath& written) {
+  return !Fails("same-entry", nullptr) && real_.SameEntry(name, written);
+}
+Presence FaultyFileSystem::EntryPresence(const RelPath& path) {
+  return Fails("exists", nullptr) ? Presence::Missing : real_.EntryPresence(path);
+}
 bool FaultyFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
   names.clear();
   if (Fails("enumerate", nullptr) || failEnumerate) return false;
@@ -122,7 +144,9 @@ bool FaultyFileSystem::Rename(const RelPath& from, const RelPath& to) {
 }
 bool FaultyFileSystem::Remove(const RelPath& path) { return !Fails("remove", &path) && real_.Remove(path); }
 bool FaultyFileSystem::Copy(const RelPath& from, const RelPath& to) {
-  return !Fails("copy", &from) && !failCopies && real_.Copy(from, to);
+  const bool copied = !Fails("copy", &from) && !failCopies && real_.Copy(from, to);
+  if (copied) ++copiesDone;
+  return copied;
 }
 bool FaultyFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
   return !Fails("length", nullptr) && real_.Length(path, bytes);

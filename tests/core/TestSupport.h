@@ -39,6 +39,10 @@ class GameDir {
   std::filesystem::path root_;
 };
 
+// Fills a game folder as the game installs it, with the launcher's copies of its intro made
+// at start-up and the modification's intro beside them.
+void GameWithIntros(const GameDir& dir);
+
 // The window side as a list of what it was asked to do.
 class RecordingWindows : public AppWindows {
  public:
@@ -89,11 +93,17 @@ class FaultyFileSystem : public FileSystem {
   bool failCopies = false;
   bool failEnumerate = false;
   int failCall = 0;
+  // A process that dies: once this many copies have succeeded, every later call fails.
+  int dieAfterCopies = 0;
+  int copiesDone = 0;
   int calls = 0;
   std::map<std::string, int> callsByKind;
 
   bool ExistsAsFile(const RelPath& path) override;
   bool Exists(const RelPath& path) override;
+  Presence FilePresence(const RelPath& path) override;
+  Presence EntryPresence(const RelPath& path) override;
+  bool SameEntry(const RelPath& name, const RelPath& written) override;
   bool Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) override;
   bool Rename(const RelPath& from, const RelPath& to) override;
   bool Remove(const RelPath& path) override;

@@ -79,6 +79,23 @@ TEST(Main, KeepsTheFirstCopiesOfTheIntro) {
       {{{"intro.roq", "mod movie"}, {"orgintro.roq", "old movie"}}, {"intro.roq", "orgintro.roq"}, ""},
       {{{"intro.mp3", "sound"}}, {"ORGintro.mp3", "intro.mp3"}, ""},
       {{}, {}, ""},
+      // The modification's intro in place (the length of its own files) is never kept as the
+      // game's; a different sound beside it is.
+      {{{"intro.RoQ", "kolv movie"},
+        {"KOLVintro.RoQ", "kolv movie"},
+        {"intro.mp3", "kolv sound"},
+        {"KOLVintro.mp3", "kolv sound"}},
+       {"KOLVintro.RoQ", "KOLVintro.mp3", "intro.RoQ", "intro.mp3"},
+       ""},
+      {{{"intro.RoQ", "kolv movie"},
+        {"KOLVintro.RoQ", "KOLV MOVIE"},
+        {"intro.mp3", "game sound"},
+        {"KOLVintro.mp3", "kolv sound, longer"}},
+       {"KOLVintro.RoQ", "KOLVintro.mp3", "ORGintro.mp3", "intro.RoQ", "intro.mp3"},
+       ""},
+      {{{"intro.RoQ", "game movie"}, {"KOLVintro.RoQ", "kolv movie, longer"}},
+       {"KOLVintro.RoQ", "ORGintro.RoQ", "intro.RoQ"},
+       "game movie"},
   };
   for (const Case& c : cases) {
     App app;
@@ -86,6 +103,7 @@ TEST(Main, KeepsTheFirstCopiesOfTheIntro) {
     app.dir.Folder("main/video");
     for (const auto& [name, bytes] : c.files) app.dir.File(std::string("main/video/") + name, bytes);
     app.launcher.Main(app.dir.Root(), "");
+    SCOPED_TRACE(c.files.empty() ? "empty" : c.files[0].second);
     EXPECT_EQ(app.dir.List("main/video"), std::vector<std::string>(c.expected.begin(), c.expected.end()));
     if (*c.orgMovie != '\0') {
       EXPECT_EQ(app.dir.Read("main/video/ORGintro.RoQ"), c.orgMovie);

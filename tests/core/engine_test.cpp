@@ -34,6 +34,10 @@ const PakCase kPakCases[] = {
     {"zzz_kolv2_pak07.hpa", "zzz_kolv2_pak07.pk3", "zzz_kolv2_pak07.hpa"},
     {"zzz_kolv2_map_extra.pk3", "zzz_kolv2_map_extra.pk3", "zzz_kolv2_map_extra.hpa"},
     {"zzz_kolv2_map_other.hpa", "zzz_kolv2_map_other.pk3", "zzz_kolv2_map_other.hpa"},
+    // Differing from a prefix only at the 13th character: foreign.
+    {"zzz_kolv2_paX.pk3", "zzz_kolv2_paX.hpa", "zzz_kolv2_paX.pk3"},
+    {"ZZZ_KOLV2_PAQ_1.hpa", "ZZZ_KOLV2_PAQ_1.hpa", "ZZZ_KOLV2_PAQ_1.pk3"},
+    {"zzz_kolv2_maq_1.pk3", "zzz_kolv2_maq_1.hpa", "zzz_kolv2_maq_1.pk3"},
     {"readme.txt", "readme.txt", "readme.txt"},
 };
 
@@ -184,25 +188,12 @@ TEST(Intro, MatchesComparesLengthsOnly) {
   EXPECT_FALSE(rig.folder.PendingFailure);
 }
 
-// A game folder as the game installs it, with the launcher's copies made at start-up.
-void GameWithIntros(const GameDir& dir) {
-  dir.File("mohaa.exe", "game");
-  dir.File("main/video/intro.RoQ", "game movie");
-  dir.File("main/video/intro.mp3", "game sound");
-  dir.File("main/video/ORGintro.RoQ", "game movie");
-  dir.File("main/video/ORGintro.mp3", "game sound");
-  dir.File("main/video/2015intro.RoQ", "logo 2015");
-  dir.File("main/video/EAlogo.RoQ", "logo ea");
-  dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
-  dir.File("main/video/KOLVintro.mp3", "kolv sound");
-}
-
 TEST(Intro, ModPlayInstallsTheModIntroOnceAndStandardPlayRestoresIt) {
   Rig rig;
   GameWithIntros(rig.dir);
   rig.folder.ActivateMod();
   EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "kolv movie, longer");
-  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "kolv sound");
+  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "kolv sound track");
   EXPECT_THAT(rig.dir.List("main/video"), ElementsAre("2015intro.RoX", "EAlogo.RoX", "KOLVintro.RoQ", "KOLVintro.mp3",
                                                       "ORGintro.RoQ", "ORGintro.mp3", "intro.RoQ", "intro.mp3"));
   EXPECT_THAT(rig.windows.events, ElementsAre("notice shown", "notice hidden", "launch mod"));
@@ -251,46 +242,163 @@ TEST(Intro, LeftAloneWithACommandLineOrOnlyActivate) {
   }
 }
 
-TEST(Intro, RestoreReplacesAnActiveLogoAndLeavesTheSoundMissingWithoutItsCopy) {
-  Rig rig;
-  rig.dir.File("main/video/2015intro.RoX", "parked logo");
-  rig.dir.File("main/video/2015intro.RoQ", "stray logo");
-  rig.dir.File("main/video/ORGintro.RoQ", "game movie");
-  rig.dir.File("main/video/intro.RoQ", "kolv movie");
-  rig.dir.File("main/video/intro.mp3", "kolv sound");
-  rig.folder.RestoreGameIntro();
-  EXPECT_THAT(rig.dir.List("main/video"), ElementsAre("2015intro.RoQ", "ORGintro.RoQ", "intro.RoQ"));
-  EXPECT_EQ(rig.dir.Read("main/video/2015intro.RoQ"), "parked logo");
-  EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
-  EXPECT_FALSE(rig.folder.PendingFailure);
+// The intro's sound track is deleted only when something can take its place: a copy of the
+// game's, or it is the modification's own (the length of "KOLVintro.mp3").
+TEST(Intro, RestoreReplacesAnActiveLogoAndDeletesTheSoundOnlyWhenItCanBeReplaced) {
+  struct Case {
+    const char* name;
+    const char* intro;  // intro.mp3 before
+    const char* kept;   // ORGintro.mp3, "" when missing
+    const char* mods;   // KOLVintro.mp3, "" when missing
+    const char* after;  // intro.mp3 afterwards, "" when missing
+  };
+  const Case cases[] = {
+      {"the mod's sound, no copy", "kolv sound track", "", "kolv sound track", ""},
+      {"the mod's sound, a copy", "kolv sound track", "game sound", "kolv sound track", "game sound"},
+      {"the game's sound, no copy, no mod sound", "game sound", "", "", "game sound"},
+      {"the game's sound, no copy", "game sound", "", "kolv sound track", "game sound"},
+      {"a sound, a copy, no mod sound", "other sound", "game sound", "", "game sound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.dir.File("main/video/2015intro.RoX", "parked logo");
+    rig.dir.File("main/video/2015intro.RoQ", "stray logo");
+    rig.dir.File("main/video/ORGintro.RoQ", "game movie");
+    rig.dir.File("main/video/intro.RoQ", "kolv movie");
+    rig.dir.File("main/video/intro.mp3", c.intro);
+    if (*c.kept != '\0') rig.dir.File("main/video/ORGintro.mp3", c.kept);
+    if (*c.mods != '\0') rig.dir.File("main/video/KOLVintro.mp3", c.mods);
+    rig.folder.RestoreGameIntro();
+    EXPECT_EQ(rig.dir.Read("main/video/2015intro.RoQ"), "parked logo");
+    EXPECT_FALSE(rig.dir.Has("main/video/2015intro.RoX"));
+    EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
+    EXPECT_EQ(rig.dir.Has("main/video/intro.mp3"), *c.after != '\0');
+    EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), c.after);
+    EXPECT_FALSE(rig.folder.PendingFailure);
+  }
 }
 
-TEST(Intro, AnInterruptedSwitchIsCompletedByTheNextRun) {
-  // The sound track is copied before the movie: a run cut short after the sound leaves the
-  // movie missing, which the next run's length test sees.
+// Without a copy of its sound track (the copy at start-up failed on a full disk), Mod Play
+// and then Standard Play keep the game's sound.
+TEST(Intro, TheGameSoundSurvivesModAndStandardPlayWithoutItsCopy) {
   Rig rig;
   GameWithIntros(rig.dir);
-  rig.files.failSources = {"KOLVintro.RoQ"};  // as if the process died before the movie's copy
-  rig.windows.ticked = false;
-  rig.folder.ActivateMod();
-  EXPECT_FALSE(rig.dir.Has("main/video/intro.RoQ"));
-  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "kolv sound");
-  rig.files.failSources.clear();
+  std::filesystem::remove(rig.dir.Path("main/video/ORGintro.mp3"));
   rig.folder.ActivateMod();
   EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "kolv movie, longer");
-  EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "kolv sound");
-}
-
-TEST(Intro, TheGameIntroIsNeverDeletedWithoutAKeptCopy) {
-  Rig rig;
-  rig.dir.File("main/video/intro.RoQ", "game movie");
-  rig.dir.File("main/video/intro.mp3", "game sound");
-  rig.dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
-  rig.dir.File("main/video/KOLVintro.mp3", "kolv sound");
-  rig.folder.ActivateMod();
+  rig.folder.ActivateStandard();
   EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
   EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "game sound");
-  EXPECT_EQ(rig.process.starts.size(), 1u);  // the start still happens
+}
+
+// A run that dies right after its first copy (every later call fails), then a second run:
+// the sound track goes first, so the movie is still missing, the second run's length test
+// sees it and completes the switch with the right sound.
+TEST(Intro, ARunThatDiesAfterItsFirstCopyIsCompletedByTheNextRun) {
+  enum class Run { Mod, Standard, RestoreOnExit };
+  struct Case {
+    const char* name;
+    Run run;
+    const char* movie;  // intro.RoQ after the second run
+    const char* sound;  // intro.mp3 after the second run
+  };
+  const Case cases[] = {
+      {"mod play", Run::Mod, "kolv movie, longer", "kolv sound track"},
+      {"standard play", Run::Standard, "game movie", "game sound"},
+      {"restore on exit", Run::RestoreOnExit, "game movie", "game sound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameWithIntros(rig.dir);
+    if (c.run != Run::Mod) rig.folder.ActivateMod();  // the mod's intro is in place
+    const auto run = [&] {
+      if (c.run == Run::Mod) rig.folder.ActivateMod();
+      if (c.run == Run::Standard) rig.folder.ActivateStandard();
+      if (c.run == Run::RestoreOnExit) {
+        rig.module.ExitAnswered = false;  // a later run of the launcher asks again
+        rig.windows.answers = {BoxAnswer::No};
+        rig.folder.RestoreGameFolder();
+      }
+    };
+    rig.files.copiesDone = 0;
+    rig.files.dieAfterCopies = 1;
+    run();
+    ASSERT_EQ(rig.files.copiesDone, 1);
+    rig.files.dieAfterCopies = 0;
+    run();
+    EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), c.movie);
+    EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), c.sound);
+  }
+}
+
+// Mod Play then Standard Play (or the restore on exit) brings the game's logo movies back
+// whether or not a copy of the game's intro exists; a copy with the modification's length is
+// not the game's and never replaces the intro in place.
+TEST(Intro, TheLogoMoviesComeBackWithOrWithoutACopyOfTheGameIntro) {
+  enum class Copy { Game, Missing, Mods };
+  struct Case {
+    const char* name;
+    Copy copy;
+    const char* introAfter;  // intro.RoQ after Mod Play then the restore
+  };
+  const Case cases[] = {
+      {"the game's copy", Copy::Game, "game movie"},
+      {"no copy", Copy::Missing, "game movie"},  // Mod Play could not replace it
+      {"the mod's intro kept as the copy", Copy::Mods, "kolv movie, longer"},
+  };
+  for (const bool onExit : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (onExit ? ", restore on exit" : ", standard play"));
+      Rig rig;
+      GameWithIntros(rig.dir);
+      if (c.copy == Copy::Missing) std::filesystem::remove(rig.dir.Path("main/video/ORGintro.RoQ"));
+      if (c.copy == Copy::Mods) {
+        rig.dir.File("main/video/ORGintro.RoQ", "kolv movie, longer");
+        rig.dir.File("main/video/intro.RoQ", "kolv movie, longer");
+        rig.dir.File("main/video/ORGintro.mp3", "kolv sound track");
+        rig.dir.File("main/video/intro.mp3", "kolv sound track");
+        std::filesystem::rename(rig.dir.Path("main/video/2015intro.RoQ"), rig.dir.Path("main/video/2015intro.RoX"));
+        std::filesystem::rename(rig.dir.Path("main/video/EAlogo.RoQ"), rig.dir.Path("main/video/EAlogo.RoX"));
+      }
+      rig.folder.ActivateMod();
+      EXPECT_FALSE(rig.dir.Has("main/video/2015intro.RoQ"));
+      if (onExit) {
+        rig.windows.answers = {BoxAnswer::No};
+        rig.folder.RestoreGameFolder();
+      } else {
+        rig.folder.ActivateStandard();
+      }
+      EXPECT_EQ(rig.dir.Read("main/video/2015intro.RoQ"), "logo 2015");
+      EXPECT_EQ(rig.dir.Read("main/video/EAlogo.RoQ"), "logo ea");
+      EXPECT_FALSE(rig.dir.Has("main/video/2015intro.RoX"));
+      EXPECT_FALSE(rig.dir.Has("main/video/EAlogo.RoX"));
+      EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), c.introAfter);
+      EXPECT_EQ(rig.Messages(), 0);
+    }
+  }
+}
+
+// Without a copy of the game's intro (none, or one that is the modification's), Mod Play
+// leaves the game's intro where it is.
+TEST(Intro, TheGameIntroIsNeverDeletedWithoutAKeptCopy) {
+  for (const bool modsCopies : {false, true}) {
+    SCOPED_TRACE(modsCopies ? "the copies are the mod's" : "no copies");
+    Rig rig;
+    rig.dir.File("main/video/intro.RoQ", "game movie");
+    rig.dir.File("main/video/intro.mp3", "game sound");
+    rig.dir.File("main/video/KOLVintro.RoQ", "kolv movie, longer");
+    rig.dir.File("main/video/KOLVintro.mp3", "kolv sound");
+    if (modsCopies) {
+      rig.dir.File("main/video/ORGintro.RoQ", "kolv movie, longer");
+      rig.dir.File("main/video/ORGintro.mp3", "kolv sound");
+    }
+    rig.folder.ActivateMod();
+    EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
+    EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), "game sound");
+    EXPECT_EQ(rig.process.starts.size(), 1u);  // the start still happens
+  }
 }
 
 TEST(StartGame, TheCommandLineEndsWithABlankWithoutArguments) {
@@ -473,6 +581,8 @@ TEST(Prefixes, ThirteenCharactersWithoutRegardToCase) {
   EXPECT_TRUE(HasPrefix("zzz_KOLV2_map-material.pk3", kMapPakPrefix));
   EXPECT_FALSE(HasPrefix("zzz.pk3", kModPakPrefix));
   EXPECT_FALSE(HasPrefix("zzz_kolv2_pa", kModPakPrefix));
+  EXPECT_FALSE(HasPrefix("zzz_kolv2_paX", kModPakPrefix));  // the 13th character counts
+  EXPECT_FALSE(HasPrefix("zzz_kolv2_maq.pk3", kMapPakPrefix));
   EXPECT_TRUE(HasPrefix("zzz_kolv2_pak", kModPakPrefix));
 }
 

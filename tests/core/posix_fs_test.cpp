@@ -1,17 +1,23 @@
 // The POSIX game folder: letter case, names that stay one component, no replacing, safe
 // copies, and starting the game without a shell.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "TestSupport.h"
+#include "engine/posix/NameIndex.h"
 #include "engine/posix/PosixFileSystem.h"
 
 namespace kolv2::test {
@@ -19,6 +25,19 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
+
+// The folder's modification time as it is now, and a way to put it back: on a disk whose
+// clock ticks once a second, a change by another program in the same second as the
+// launcher's own leaves the time as it was.
+timespec FolderTime(const GameDir& dir, const std::string& relative) {
+  struct stat info {};
+  EXPECT_EQ(stat(dir.Path(relative).c_str(), &info), 0);
+  return info.st_mtim;
+}
+void PutFolderTimeBack(const GameDir& dir, const std::string& relative, const timespec& time) {
+  const timespec times[2] = {time, time};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.Path(relative).c_str(), times, 0), 0);
+}
 
 TEST(Lookup, IgnoresLetterCaseAndPrefersTheExactName) {
   GameDir dir;
@@ -41,6 +60,29 @@ TEST(Lookup, IgnoresLetterCaseAndPrefersTheExactName) {
   dir.Folder("Main/Xmusic");
   EXPECT_TRUE(files.Rename({"main", "xmusic"}, {"main", "music"}));
   EXPECT_THAT(dir.List("Main"), ElementsAre("EXACT.pk3", "Xglobal/", "exact.pk3", "music/", "video/"));
+}
+
+TEST(Lookup, TheNameIndexFindsEveryCaseVariantAndNothingElse) {
+  NameIndex index;
+  for (int i = 0; i < 5000; ++i) index.Add("map" + std::to_string(i) + ".pk3");
+  index.Add("MAP7.pk3");
+  index.AddOnce("Map7.PK3");
+  index.AddOnce("map7.pk3");  // already there: not added twice
+  index.Add("");
+  const auto variants = [&](std::string_view name) {
+    std::vector<std::string> found;
+    index.Variants(name, [&](std::string_view variant) {
+      EXPECT_EQ(variant.data()[variant.size()], '\0');
+      found.emplace_back(variant);
+    });
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_THAT(variants("MAP7.PK3"), ElementsAre("MAP7.pk3", "Map7.PK3", "map7.pk3"));
+  EXPECT_THAT(variants("map4999.pk3"), ElementsAre("map4999.pk3"));
+  EXPECT_THAT(variants("map5000.pk3"), ElementsAre());
+  EXPECT_THAT(variants("map7.pk"), ElementsAre());
+  EXPECT_THAT(variants(""), ElementsAre(""));
 }
 
 TEST(Lookup, AnEnumeratedNameStaysOneComponent) {
@@ -96,16 +138,133 @@ TEST(Rename, NeverReplacesAnyCaseVariant) {
   EXPECT_EQ(dir.Read("main/foo.pk3"), "active");
   EXPECT_EQ(dir.Read("main/FOO.HPA"), "parked");
   EXPECT_EQ(dir.Read("main/maps/m.bsp"), "map");
-  // A name that appeared behind the listing's back is still never replaced.
-  EXPECT_TRUE(files.Rename({"main", "foo.pk3"}, {"main", "bar.pk3"}));
-  dir.File("main/late.hpa", "late");
-  EXPECT_FALSE(files.Rename({"main", "bar.pk3"}, {"main", "late.hpa"}));
-  EXPECT_EQ(dir.Read("main/late.hpa"), "late");
 }
 
-TEST(Rename, ListsTheFolderAConstantNumberOfTimes) {
+// A target created behind the launcher's back, with the folder's time put back so that
+// nothing the launcher kept can notice it: only the kernel's refusal keeps its bytes.
+TEST(Rename, TheKernelRefusesToReplaceATargetCreatedBehindTheLaunchersBack) {
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copy" : "rename");
+    GameDir dir;
+    dir.File("main/foo.pk3", "active");
+    dir.File("main/other.pk3", "other");
+    PosixFileSystem files(dir.Root());
+    std::vector<std::string> names;
+    ASSERT_TRUE(files.Enumerate({"main"}, ".pk3", names));
+    ASSERT_TRUE(files.Rename({"main", "other.pk3"}, {"main", "other.hpa"}));
+    const timespec time = FolderTime(dir, "main");
+    dir.File("main/foo.hpa", "late");
+    PutFolderTimeBack(dir, "main", time);
+    EXPECT_FALSE(copy ? files.Copy({"main", "foo.pk3"}, {"main", "foo.hpa"})
+                      : files.Rename({"main", "foo.pk3"}, {"main", "foo.hpa"}));
+    EXPECT_EQ(dir.Read("main/foo.hpa"), "late");
+    EXPECT_EQ(dir.Read("main/foo.pk3"), "active");
+    EXPECT_THAT(dir.List(), ElementsAre("foo.hpa", "foo.pk3", "other.hpa"));
+  }
+}
+
+// A file system that refuses no-replace renames: files move by link and unlink.
+int RefuseNoReplace(int, const char*, int, const char*, unsigned) {
+  errno = EINVAL;
+  return -1;
+}
+std::string gUnlinkRefused;  // the name whose unlink fails with EPERM
+int UnlinkRefusing(int dir, const char* name, int flags) {
+  if (gUnlinkRefused == name) {
+    errno = EPERM;
+    return -1;
+  }
+  return unlinkat(dir, name, flags);
+}
+
+TEST(Rename, MovesByLinkAndUnlinkWhereNoReplaceRenamesAreRefused) {
+  struct Case {
+    const char* name;
+    bool noReplace;          // the file system supports no-replace renames
+    const char* refused;     // the name whose unlink fails, "" for none
+    const char* hardLinked;  // a second name of foo.pk3 made before the move, "" for none
+    const char* other;       // an unrelated file of the target's name, "" for none
+    bool succeeds;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"a plain move", false, "", "", "", true, {"foo.hpa"}},
+      {"the old name cannot be removed", false, "foo.pk3", "", "", false, {"foo.pk3"}},
+      {"the target is taken", false, "", "", "taken", false, {"foo.hpa", "foo.pk3"}},
+      {"an interrupted move", false, "", "foo.hpa", "", true, {"foo.hpa"}},
+      {"an interrupted move, no-replace renames", true, "", "foo.hpa", "", true, {"foo.hpa"}},
+      {"an interrupted move whose old name cannot be removed",
+       false,
+       "foo.pk3",
+       "foo.hpa",
+       "",
+       false,
+       {"foo.hpa", "foo.pk3"}},
+      {"the target is taken, no-replace renames", true, "", "", "taken", false, {"foo.hpa", "foo.pk3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir dir;
+    dir.File("main/foo.pk3", "archive");
+    if (*c.hardLinked != '\0') {
+      ASSERT_EQ(link(dir.Path("main/foo.pk3").c_str(), dir.Path(std::string("main/") + c.hardLinked).c_str()), 0);
+    }
+    if (*c.other != '\0') dir.File("main/foo.hpa", c.other);
+    gUnlinkRefused = c.refused;
+    PosixNameCalls calls;
+    if (!c.noReplace) calls.renameat2 = RefuseNoReplace;
+    calls.unlinkat = UnlinkRefusing;
+    PosixFileSystem files(dir.Root(), calls);
+    EXPECT_EQ(files.Rename({"main", "foo.pk3"}, {"main", "foo.hpa"}), c.succeeds);
+    gUnlinkRefused.clear();
+    EXPECT_EQ(dir.List(), c.after);
+    EXPECT_EQ(dir.Read("main/foo.pk3"), dir.Has("main/foo.pk3") ? "archive" : "");
+    EXPECT_EQ(dir.Read("main/foo.hpa"), !dir.Has("main/foo.hpa") ? "" : *c.other != '\0' ? c.other : "archive");
+  }
+}
+
+// Mod Play after a move that was cut short between its link and its unlink completes it.
+TEST(Rename, ModPlayCompletesAMoveCutShortBetweenLinkAndUnlink) {
+  Rig rig;
+  rig.dir.File("main/custom.pk3", "custom");
+  rig.dir.File("main/zzz_kolv2_pak1.hpa", "kolv");
+  ASSERT_EQ(link(rig.dir.Path("main/custom.pk3").c_str(), rig.dir.Path("main/custom.hpa").c_str()), 0);
+  ASSERT_EQ(link(rig.dir.Path("main/zzz_kolv2_pak1.hpa").c_str(), rig.dir.Path("main/zzz_kolv2_pak1.pk3").c_str()), 0);
+  rig.windows.ticked = true;
+  rig.folder.ActivateMod();
+  EXPECT_EQ(rig.Messages(), 0);
+  EXPECT_THAT(rig.dir.List(), ElementsAre("custom.hpa", "zzz_kolv2_pak1.pk3"));
+  EXPECT_EQ(rig.dir.Read("main/custom.hpa"), "custom");
+  EXPECT_EQ(rig.module.ActiveGameStatus, kStatusMod);
+}
+
+// More folders than the file system keeps open: a call never loses a descriptor it holds.
+TEST(Folders, MoreFoldersThanTheBoundNeverCloseOneInUse) {
   GameDir dir;
-  const size_t count = 1500;  // enough for the kept listing to drop its old entries on the way
+  const size_t count = 3 * PosixFileSystem::kKeptFolders;
+  for (size_t i = 0; i < count; ++i) {
+    dir.File("from" + std::to_string(i) + "/a.pk3", "a" + std::to_string(i));
+    dir.File("copy" + std::to_string(i) + "/b.pk3", "b" + std::to_string(i));
+    dir.Folder("to" + std::to_string(i));
+  }
+  PosixFileSystem files(dir.Root());
+  for (size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_TRUE(files.Rename({"from" + n, "a.pk3"}, {"to" + n, "a.hpa"})) << n;
+    EXPECT_TRUE(files.Copy({"copy" + n, "b.pk3"}, {"to" + n, "b.pk3"})) << n;
+    EXPECT_LE(files.KeptFolders(), PosixFileSystem::kKeptFolders);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(dir.Read("to" + n + "/a.hpa"), "a" + n);
+    EXPECT_EQ(dir.Read("to" + n + "/b.pk3"), "b" + n);
+  }
+}
+
+// One listing per enumeration, none per rename or lookup.
+TEST(Rename, ListsTheFolderOncePerEnumeration) {
+  GameDir dir;
+  const size_t count = 1500;
   for (size_t i = 0; i < count; ++i) dir.File("main/map" + std::to_string(i) + ".pk3");
   PosixFileSystem files(dir.Root());
   std::vector<std::string> names;
@@ -119,8 +278,272 @@ TEST(Rename, ListsTheFolderAConstantNumberOfTimes) {
   }
   EXPECT_TRUE(files.ExistsAsFile({"main", "MAP7.HPA"}));  // case-insensitive lookups still resolve
   EXPECT_FALSE(files.Rename({"main", "map7.hpa"}, {"main", "MAP8.hpa"}));
-  EXPECT_EQ(files.Listings(), 1);
+  EXPECT_EQ(files.Listings(), 6);
   EXPECT_EQ(dir.List().size(), count);
+}
+
+TEST(Enumerate, ReadsTheFolderAfreshEvenWhenItsTimeSaysNothingChanged) {
+  GameDir dir;
+  dir.File("main/a.pk3");
+  dir.File("main/b.pk3");
+  PosixFileSystem files(dir.Root());
+  std::vector<std::string> names;
+  ASSERT_TRUE(files.Enumerate({"main"}, ".pk3", names));
+  ASSERT_TRUE(files.Rename({"main", "a.pk3"}, {"main", "a.hpa"}));
+  const timespec time = FolderTime(dir, "main");
+  dir.File("main/foreign.pk3", "foreign");
+  dir.File("main/Other.PK3", "other");
+  PutFolderTimeBack(dir, "main", time);
+  ASSERT_TRUE(files.Enumerate({"main"}, ".pk3", names));
+  EXPECT_THAT(names, UnorderedElementsAre("b.pk3", "foreign.pk3", "Other.PK3"));
+  // And the index that the enumeration read answers lookups without regard to case.
+  EXPECT_TRUE(files.ExistsAsFile({"main", "other.pk3"}));
+}
+
+// Mod Play parks an archive that another program created behind the launcher's back, in the
+// same tick of the folder's clock as the launcher's own renames.
+TEST(Enumerate, ModPlayParksAnArchiveCreatedBehindItsBack) {
+  Rig rig;
+  rig.dir.File("main/first.pk3", "first");
+  rig.windows.ticked = true;
+  rig.folder.ActivateMod();
+  ASSERT_TRUE(rig.dir.Has("main/first.hpa"));
+  const timespec time = FolderTime(rig.dir, "main");
+  rig.dir.File("main/second.pk3", "second");
+  PutFolderTimeBack(rig.dir, "main", time);
+  rig.folder.ActivateMod();
+  EXPECT_THAT(rig.dir.List(), ElementsAre("first.hpa", "second.hpa"));
+  EXPECT_EQ(rig.Messages(), 0);
+}
+
+// The exact spelling wins; a name that several variants match, none exactly, is ambiguous,
+// and every operation on it fails without touching any of them.
+TEST(Lookup, LetterCaseTwinsAreAmbiguousUnlessTheExactNameExists) {
+  struct Case {
+    const char* name;
+    std::function<bool(PosixFileSystem&)> operation;
+    bool succeeds;
+    std::vector<std::string> after;  // main/video afterwards
+  };
+  const Case cases[] = {
+      {"existence, ambiguous",
+       [](PosixFileSystem& f) {
+         return f.FilePresence({"main", "video", "intro.roq"}) == Presence::Ambiguous;
+       },
+       true,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"existence, ambiguous, is not a yes",
+       [](PosixFileSystem& f) {
+         return f.ExistsAsFile({"main", "video", "intro.roq"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"existence of a folder, ambiguous",
+       [](PosixFileSystem& f) {
+         return f.EntryPresence({"main", "ViDeO", "intro.RoQ"}) == Presence::Ambiguous;
+       },
+       true,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"existence, exact",
+       [](PosixFileSystem& f) {
+         return f.FilePresence({"main", "video", "INTRO.ROQ"}) == Presence::Present;
+       },
+       true,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"one entry, one spelling resolved",
+       [](PosixFileSystem& f) {
+         return f.SameEntry({"main", "video", "OTHER.roq"}, {"main", "video", "other.RoQ"});
+       },
+       true,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"two entries, both spelled exactly",
+       [](PosixFileSystem& f) {
+         return f.SameEntry({"main", "video", "INTRO.ROQ"}, {"main", "video", "intro.RoQ"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"one entry, ambiguous spelling",
+       [](PosixFileSystem& f) {
+         return f.SameEntry({"main", "video", "intro.roq"}, {"main", "video", "intro.RoQ"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"delete, ambiguous",
+       [](PosixFileSystem& f) {
+         return f.Remove({"main", "video", "intro.roq"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"delete, exact",
+       [](PosixFileSystem& f) {
+         return f.Remove({"main", "video", "intro.RoQ"});
+       },
+       true,
+       {"INTRO.ROQ", "other.RoQ"}},
+      {"rename source, ambiguous",
+       [](PosixFileSystem& f) {
+         return f.Rename({"main", "video", "Intro.roq"}, {"main", "video", "moved.RoQ"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"rename source, exact",
+       [](PosixFileSystem& f) {
+         return f.Rename({"main", "video", "INTRO.ROQ"}, {"main", "video", "moved.RoQ"});
+       },
+       true,
+       {"intro.RoQ", "moved.RoQ", "other.RoQ"}},
+      {"copy source, ambiguous",
+       [](PosixFileSystem& f) {
+         return f.Copy({"main", "video", "intro.roq"}, {"main", "video", "copy.RoQ"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"copy target, ambiguous",
+       [](PosixFileSystem& f) {
+         return f.Copy({"main", "video", "other.RoQ"}, {"main", "video", "intro.roq"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"rename target, ambiguous",
+       [](PosixFileSystem& f) {
+         return f.Rename({"main", "video", "other.RoQ"}, {"main", "video", "intro.roq"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"length, ambiguous",
+       [](PosixFileSystem& f) {
+         std::uint64_t bytes = 0;
+         return f.Length({"main", "video", "Intro.RoQ"}, bytes);
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"a folder in the path, ambiguous",
+       [](PosixFileSystem& f) {
+         return f.Remove({"main", "vIDEO", "other.RoQ"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDir dir;
+    dir.File("main/video/intro.RoQ", "game movie");
+    dir.File("main/video/INTRO.ROQ", "player movie");
+    dir.File("main/video/other.RoQ", "other movie");
+    dir.File("main/Video/unrelated.txt");
+    dir.File("main/VIDEO/unrelated.txt");
+    PosixFileSystem files(dir.Root());
+    EXPECT_EQ(c.operation(files), c.succeeds);
+    EXPECT_EQ(dir.List("main/video"), c.after);
+    for (const char* name : {"intro.RoQ", "INTRO.ROQ"}) {
+      const std::string path = std::string("main/video/") + name;
+      if (dir.Has(path)) {
+        EXPECT_EQ(dir.Read(path), name == std::string("intro.RoQ") ? "game movie" : "player movie");
+      }
+    }
+  }
+}
+
+// On a disk that tells letter case apart, a player's own file may differ from a name the
+// launcher uses only in letter case: the
+// exact spelling wins; several variants, none exact, are ambiguous, and the step that meets
+// them fails and touches none of them.
+TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
+  enum class Run { Mod, Standard, RestoreOnExit };
+  struct Case {
+    const char* name;
+    Run run;
+    std::vector<const char*> removed;                        // fixture files taken away
+    std::vector<std::pair<const char*, const char*>> files;  // extra or replaced files
+    std::vector<std::pair<const char*, const char*>> after;  // files and their bytes afterwards
+    int messages;
+  };
+  const Case cases[] = {
+      {"an exact intro beside a twin, mod play",
+       Run::Mod,
+       {},
+       {{"main/video/Intro.roq", "player movie"}},
+       {{"main/video/intro.RoQ", "game movie"}, {"main/video/Intro.roq", "player movie"}},
+       0},
+      {"twins without the exact intro, mod play",
+       Run::Mod,
+       {"main/video/intro.RoQ"},
+       {{"main/video/Intro.roq", "game movie"}, {"main/video/INTRO.ROQ", "player movie"}},
+       {{"main/video/Intro.roq", "game movie"}, {"main/video/INTRO.ROQ", "player movie"}},
+       1},  // the intro's length test fails, so the folder checkpoint stops Mod Play
+      {"an exact intro beside a twin, standard play",
+       Run::Standard,
+       {},
+       {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
+       {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
+       0},
+      {"twins without the exact intro, standard play",
+       Run::Standard,
+       {"main/video/intro.RoQ"},
+       {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
+       {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
+       1},
+      {"twins without the exact intro, restore on exit",
+       Run::RestoreOnExit,
+       {"main/video/intro.RoQ"},
+       {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
+       {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
+       0},
+      {"the intro's two exact spellings, mod play",
+       Run::Mod,
+       {},
+       {{"main/video/intro.roq", "player movie"}},
+       {{"main/video/intro.roq", "player movie"}, {"main/video/intro.RoQ", "game movie"}},
+       0},
+      {"the intro's two exact spellings, restore on exit",
+       Run::RestoreOnExit,
+       {},
+       {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/intro.roq", "player movie"}},
+       {{"main/video/intro.roq", "player movie"}, {"main/video/intro.RoQ", "kolv movie, longer"}},
+       0},
+      {"a logo's two exact spellings, standard play",
+       Run::Standard,
+       {},
+       {{"main/video/2015intro.Roq", "player logo"}, {"main/video/2015intro.RoQ", "stray logo"}},
+       {{"main/video/2015intro.Roq", "player logo"},
+        {"main/video/2015intro.RoQ", "stray logo"},
+        {"main/video/2015intro.RoX", "logo 2015"}},
+       0},
+      {"theme twins",
+       Run::Mod,
+       {},
+       {{"main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme"},
+        {"main/sound/music/ss_kolv_main.mp3", "kolv theme"},
+        {"main/sound/music/SS_KOLV_MAIN.mp3", "player theme"}},
+       {{"main/sound/music/ss_kolv_main.mp3", "kolv theme"}, {"main/sound/music/SS_KOLV_MAIN.mp3", "player theme"}},
+       1},
+      {"parked folder twins",
+       Run::Standard,
+       {},
+       {{"main/Xmaps/a.bsp", "kolv map"}, {"main/XMAPS/a.bsp", "player map"}},
+       {{"main/Xmaps/a.bsp", "kolv map"}, {"main/XMAPS/a.bsp", "player map"}},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameWithIntros(rig.dir);
+    if (c.run != Run::Mod)
+      std::filesystem::rename(rig.dir.Path("main/video/2015intro.RoQ"), rig.dir.Path("main/video/2015intro.RoX"));
+    for (const char* name : c.removed) std::filesystem::remove(rig.dir.Path(name));
+    for (const auto& [name, bytes] : c.files) rig.dir.File(name, bytes);
+    if (c.run == Run::Mod) rig.folder.ActivateMod();
+    if (c.run == Run::Standard) rig.folder.ActivateStandard();
+    if (c.run == Run::RestoreOnExit) {
+      rig.windows.answers = {BoxAnswer::No};
+      rig.folder.RestoreGameFolder();
+    }
+    for (const auto& [name, bytes] : c.after) {
+      EXPECT_TRUE(rig.dir.Has(name)) << name;
+      EXPECT_EQ(rig.dir.Read(name), bytes) << name;
+    }
+    EXPECT_EQ(rig.Messages(), c.messages);
+  }
 }
 
 TEST(Copy, PlacesACompleteFileAndNeverReplaces) {
@@ -156,6 +579,137 @@ TEST(Copy, AFullDiskLeavesNeitherAPartialFileNorATemporaryOne) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy must fail";
   EXPECT_THAT(dir.List("main/video"), ElementsAre("KOLVintro.RoQ"));
+}
+
+// ---- the game folder is the current directory, opened once ----
+
+// Runs `body` in a child process and returns its exit status (-1 when it did not exit).
+int InChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What start-up shows in the current directory, as the launcher's own main would open it.
+std::vector<std::string> StartUpEvents(std::unique_ptr<FileSystem>& files, std::string& gameRoot) {
+  files = OpenCurrentGameFolder(gameRoot);
+  RecordingWindows windows;
+  RecordingStarter process;
+  Launcher launcher(*files, process, windows);
+  launcher.Main(gameRoot, "");
+  if (!windows.events.empty() && windows.events[0] == "load") {
+    windows.ticked = true;
+    launcher.Folder().ActivateMod();
+  }
+  return windows.events;
+}
+
+const std::vector<std::string> kStarted = {"load", "show", "activated mod"};
+const std::vector<std::string> kNotFound = {"box ok critical: Mohaa.exe not found! Application terminated!"};
+
+// Removes a tree below a folder descriptor, however long its paths are.
+void RemoveTree(int parent, const std::string& name) {
+  const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    unlinkat(parent, name.c_str(), 0);
+    return;
+  }
+  DIR* dir = fdopendir(fd);
+  std::vector<std::pair<std::string, bool>> entries;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string child = entry->d_name;
+    if (child != "." && child != "..") entries.emplace_back(child, entry->d_type == DT_DIR);
+  }
+  for (const auto& [child, folder] : entries) folder ? RemoveTree(fd, child) : (void)unlinkat(fd, child.c_str(), 0);
+  closedir(dir);
+  unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+TEST(CurrentFolder, AGameFolderWhosePathIsLongerThanPathMaxWorks) {
+  GameDir dir;
+  const int top = open(dir.Root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  const std::string part(200, 'd');
+  int deep = dup(top);
+  for (size_t length = dir.Root().size(); length <= PATH_MAX; length += part.size() + 1) {
+    ASSERT_EQ(mkdirat(deep, part.c_str(), 0755), 0);
+    const int next = openat(deep, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(deep);
+    deep = next;
+    ASSERT_GE(deep, 0);
+  }
+  close(openat(deep, "mohaa.exe", O_CREAT | O_WRONLY | O_CLOEXEC, 0755));
+  ASSERT_EQ(mkdirat(deep, "main", 0755), 0);
+  close(openat(deep, "main/custom.pk3", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+
+  const int status = InChild([&] {
+    if (fchdir(deep) != 0) return 10;
+    std::unique_ptr<FileSystem> files;
+    std::string gameRoot;
+    if (StartUpEvents(files, gameRoot) != kStarted) return 1;
+    if (gameRoot.size() <= PATH_MAX || gameRoot.rfind(dir.Root() + "/", 0) != 0) return 2;
+    return 0;
+  });
+  struct stat info {};
+  const bool parked = fstatat(deep, "main/custom.hpa", &info, 0) == 0;
+  close(deep);
+  RemoveTree(top, part);
+  close(top);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(parked);
+}
+
+// A game folder that the player may search but not list (mode 0311): names are looked up by
+// name, so the game and the main folder are found.
+TEST(CurrentFolder, AGameFolderThatMayBeSearchedButNotListedWorks) {
+  GameDir dir;
+  dir.File("mohaa.exe");
+  dir.File("main/custom.pk3");
+  ASSERT_EQ(chmod(dir.Root().c_str(), 0311), 0);
+  const int status = InChild([&] {
+    // Without the rights that let an administrator read any folder.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return 10;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+      data[capability / 32].effective &= ~(1u << (capability % 32));
+    if (syscall(SYS_capset, &header, data) != 0) return 11;
+    const int readable = open(dir.Root().c_str(), O_RDONLY | O_DIRECTORY);
+    if (readable >= 0) return 12;  // the folder can still be listed: nothing would be tested
+    if (chdir(dir.Root().c_str()) != 0) return 13;
+    std::unique_ptr<FileSystem> files;
+    std::string gameRoot;
+    if (StartUpEvents(files, gameRoot) != kStarted) return 1;
+    if (gameRoot != dir.Root()) return 2;
+    return 0;
+  });
+  ASSERT_EQ(chmod(dir.Root().c_str(), 0755), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(dir.Has("main/custom.hpa"));
+}
+
+// A current directory that was removed cannot be named: the game is not found, and the
+// root folder, here one that holds a game, is never taken in its place.
+TEST(CurrentFolder, ARemovedCurrentDirectoryIsNeverTheRootFolder) {
+  GameDir dir;
+  dir.File("mohaa.exe", "game");
+  dir.File("main/custom.pk3");
+  const int status = InChild([&] {
+    // The root folder holds a game wherever the test may change it.
+    const bool ownRoot = chroot(dir.Root().c_str()) == 0 && chdir("/") == 0;
+    const std::string gone = ownRoot ? "/gone" : dir.Root() + "/gone";
+    if (mkdir(gone.c_str(), 0755) != 0 || chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) return 10;
+    std::unique_ptr<FileSystem> files;
+    std::string gameRoot;
+    if (StartUpEvents(files, gameRoot) != kNotFound) return 1;
+    if (!gameRoot.empty()) return 2;
+    if (files->Exists({"main"}) || files->Exists({"tmp"}) || files->Exists({"proc"})) return 3;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(dir.Has("main/custom.pk3"));
 }
 
 TEST(ProcessStart, RunsTheGameWithoutAShellAndSplitsTheWindowsWay) {

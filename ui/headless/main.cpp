@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     }
   }
   ui::HeadlessToolkit toolkit(std::cout);
-  const std::string gameRoot = CurrentDirectory();
-  std::unique_ptr<FileSystem> files = MakeGameFileSystem(gameRoot);
+  std::string gameRoot;
+  std::unique_ptr<FileSystem> files = OpenCurrentGameFolder(gameRoot);
   std::unique_ptr<ProcessStarter> process = MakeProcessStarter();
   ui::PrintingStarter printing(*process, toolkit);
   ui::Windows windows(toolkit, *files, printing, ExecutableFolder(), PathSeparator());

@@ -15,11 +15,12 @@ constexpr int kSignalCheckMs = 100;
 
 void RunLauncher(int argc, char** argv) {
   kolv2::ui::sdl::SdlToolkit toolkit;
-  std::unique_ptr<kolv2::FileSystem> files = kolv2::MakeGameFileSystem(kolv2::CurrentDirectory());
+  std::string gameRoot;
+  std::unique_ptr<kolv2::FileSystem> files = kolv2::OpenCurrentGameFolder(gameRoot);
   std::unique_ptr<kolv2::ProcessStarter> process = kolv2::MakeProcessStarter();
   kolv2::ui::Windows windows(toolkit, *files, *process, kolv2::ExecutableFolder(), '/');
   toolkit.Attach(windows);
-  windows.Main(kolv2::CurrentDirectory(), kolv2::LauncherCommandLine(argc, argv));
+  windows.Main(gameRoot, kolv2::LauncherCommandLine(argc, argv));
   while (windows.AnyWindowExists() && kolv2::ui::sdl::TerminationSignal() == 0) {
     toolkit.ProcessEvents(kSignalCheckMs);
   }

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/AsciiCase.h"
+
+namespace kolv2 {
+
+// The names of one folder, found again without regard to ASCII letter case. Flat: one block
+// of letters and one open-addressing table, so a folder of tens of thousands of names costs a
+// few allocations rather than several per name.
+class NameIndex {
+ public:
+  // Adds a name; AddOnce skips a name already there with exactly these letters.
+  void Add(std::string_view name) { Insert(name, Hash(name)); }
+  void AddOnce(std::string_view name) {
+    const std::uint64_t hash = Hash(name);
+    bool there = false;
+    auto exact = [&](std::string_view found) { there = there || found == name; };
+    Visit(name, hash, exact);
+    if (!there) Insert(name, hash);
+  }
+
+  // Calls `visit` with every name that equals `name` without regard to case, as a view whose
+  // data() ends in a NUL, valid until the next Add.
+  template <typename Visitor>
+  void Variants(std::string_view name, Visitor visit) const {
+    Visit(name, Hash(name), visit);
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t tag;   // the hash's upper half
+    std::uint32_t name;  // index + 1 into starts_; 0 for an empty slot
+  };
+
+  // FNV-1a over the lower-cased letters.
+  static std::uint64_t Hash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+    return hash;
+  }
+  static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+  std::string_view Name(std::uint32_t index) const {
+    const size_t start = starts_[index];
+    const size_t end = index + 1 < starts_.size() ? starts_[index + 1] : letters_.size();
+    return std::string_view(letters_.data() + start, end - start - 1);  // without its NUL
+  }
+
+  template <typename Visitor>
+  void Visit(std::string_view name, std::uint64_t hash, Visitor& visit) const {
+    if (slots_.empty()) return;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask; slots_[at].name != 0; at = (at + 1) & mask) {
+      if (slots_[at].tag != Tag(hash)) continue;
+      const std::string_view found = Name(slots_[at].name - 1);
+      if (EqualsIgnoringCase(found, name)) visit(found);
+    }
+  }
+
+  void Insert(std::string_view name, std::uint64_t hash) {
+    if ((starts_.size() + 1) * 2 > slots_.size()) Grow();
+    starts_.push_back(static_cast<std::uint32_t>(letters_.size()));
+    letters_.append(name);
+    letters_.push_back('\0');
+    Place(hash, static_cast<std::uint32_t>(starts_.size()));
+  }
+
+  void Place(std::uint64_t hash, std::uint32_t name) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = static_cast<size_t>(hash) & mask;
+    while (slots_[at].name != 0) at = (at + 1) & mask;
+    slots_[at] = Slot{Tag(hash), name};
+  }
+
+  void Grow() {
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, 0});
+    for (std::uint32_t i = 0; i < starts_.size(); ++i) Place(Hash(Name(i)), i + 1);
+  }
+
+  std::string letters_;                // every name followed by a NUL
+  std::vector<std::uint32_t> starts_;  // where each name begins in letters_
+  std::vector<Slot> slots_;            // a power of two in size, at most half full
+};
+
+}  // namespace kolv2
