@@ -16,6 +16,7 @@
 #include "Resource.h"
 #include "Win32Toolkit.h"
 #include "engine/Platform.h"
+#include "engine/win32/WinText.h"
 #include "ui/Windows.h"
 
 namespace kolv2::ui::win32 {
@@ -89,6 +90,20 @@ TEST(Win32Resources, PicturesDecodeAtTheirOwnSize) {
     EXPECT_EQ(picture.Height(), c.height) << "resource " << c.id;
   }
   EXPECT_TRUE(Picture(GetModuleHandleA(nullptr), 999).Empty());
+}
+
+// Asks for no elevation (which also keeps file virtualization off) and declares long paths.
+TEST(Win32Resources, ManifestRunsAsInvokerAndIsLongPathAware) {
+  const HMODULE self = GetModuleHandleW(nullptr);
+  const HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(self, found)));
+  ASSERT_NE(bytes, nullptr);
+  const std::string manifest(bytes, SizeofResource(self, found));
+  EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  const size_t aware = manifest.find("<longPathAware");
+  ASSERT_NE(aware, std::string::npos);
+  EXPECT_EQ(manifest.compare(manifest.find('>', aware), 21, ">true</longPathAware>"), 0) << manifest.substr(aware, 120);
 }
 
 TEST(Win32Resources, HandCursorAndWindowIcon) {
@@ -388,6 +403,57 @@ TEST(Win32Music, LogRecordsEachCommandAndItsResult) {
   }
   EXPECT_EQ(line, "stop NoSuchSong\t" + std::to_string(result));
   DeleteFileA(log.c_str());
+}
+
+// A path whose letters lie outside every single-byte code page reaches the multimedia system
+// intact: the command is sent as UTF-16.
+TEST(Win32Music, OpensAFileInAFolderOutsideTheCodePage) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"Gry \u0141\u00f3d\u017a \u0418\u0433\u0440\u044b " +
+                              std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring sound = folder + L"\\cisza.wav";
+  {
+    // A tenth of a second of 8-bit mono silence.
+    const DWORD samples = 800;
+    std::string wave = "RIFF";
+    auto put32 = [&wave](DWORD value) {
+      for (int i = 0; i < 4; ++i) wave += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    auto put16 = [&wave](WORD value) {
+      wave += static_cast<char>(value & 0xff);
+      wave += static_cast<char>(value >> 8);
+    };
+    put32(36 + samples);
+    wave += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(8000);
+    put16(1);
+    put16(8);
+    wave += "data";
+    put32(samples);
+    wave.append(samples, static_cast<char>(0x80));
+    HANDLE file = CreateFileW(sound.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, wave.data(), static_cast<DWORD>(wave.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  int opened = -1;
+  int closed = -1;
+  {
+    Win32Toolkit toolkit(GetModuleHandleA(nullptr));
+    opened = toolkit.SendMusicCommand("open \"" + Utf8Text(sound) + "\" type MPEGVideo alias TheSong wait");
+    closed = toolkit.SendMusicCommand("close TheSong wait");
+  }
+  DeleteFileW(sound.c_str());
+  RemoveDirectoryW(folder.c_str());
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(closed, 0);
 }
 
 }  // namespace
