@@ -111,19 +111,6 @@ bool MarkForDeletion(HANDLE file, bool deleted) {
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-// Renames an open file to `target` (a "\\?\" path) without replacing anything.
-bool RenameOpenFile(HANDLE file, const std::wstring& target) {
-  const std::wstring name = NtPath(target);
-  const size_t bytes = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
-  std::vector<unsigned char> buffer(bytes, 0);
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = FALSE;
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-  std::copy(name.begin(), name.end(), rename->FileName);
-  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(bytes)) != 0;
-}
-
 struct HandleCloser {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
@@ -158,6 +145,24 @@ bool CopyContents(HANDLE from, HANDLE to) {
 
 }  // namespace
 
+bool RenameOpenFile(void* file, const std::wstring& longTarget) {
+  const std::wstring name = NtPath(longTarget);
+  const size_t bytes = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(bytes, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), rename->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(bytes)) != 0;
+}
+
+std::wstring LongPathOf(const std::wstring& fullPath) {
+  if (fullPath.compare(0, kLongPrefix.size(), kLongPrefix) == 0) return fullPath;
+  if (fullPath.compare(0, 2, L"\\\\") == 0) return std::wstring(kLongUncPrefix) + fullPath.substr(2);
+  return std::wstring(kLongPrefix) + fullPath;
+}
+
 WinFileSystem::WinFileSystem(const std::string& gameRoot) {
   std::wstring given = WideText(gameRoot);
   if (given.empty()) given = L".";
@@ -176,13 +181,7 @@ WinFileSystem::WinFileSystem(const std::string& gameRoot) {
   while (given.size() > 1 && given.back() == L'\\') given.pop_back();
   root_ = given;
 
-  if (root_.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
-    longRoot_ = root_;
-  } else if (root_.compare(0, 2, L"\\\\") == 0) {
-    longRoot_ = std::wstring(kLongUncPrefix) + root_.substr(2);
-  } else {
-    longRoot_ = std::wstring(kLongPrefix) + root_;
-  }
+  longRoot_ = LongPathOf(root_);
 }
 
 bool WinFileSystem::LongPath(const RelPath& path, std::wstring& longPath) const {

@@ -45,4 +45,11 @@ class WinFileSystem final : public FileSystem {
   std::vector<std::wstring> sweptFolders_;
 };
 
+// The "\\?\" form of a full path ("\\?\UNC\..." for a share), to which no length limit applies.
+std::wstring LongPathOf(const std::wstring& fullPath);
+
+// Renames a file open with DELETE access to `longTarget` (a "\\?\" path) through its handle,
+// without replacing anything. False, with the reason in GetLastError, when it fails.
+bool RenameOpenFile(void* file, const std::wstring& longTarget);
+
 }  // namespace kolv2
