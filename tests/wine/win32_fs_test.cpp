@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,58 @@ TEST_F(WinFs, StartsTheGameMinimizedWithItsQuotedPathInTheCurrentFolder) {
   EXPECT_EQ(lines[0], "\"" + program + "\" " + arguments);
   EXPECT_EQ(lines[1], "show=2");
   EXPECT_EQ(lines[2], "cwd=" + Utf8Text(folder));
+}
+
+// A game folder deeper than 260 characters: process creation takes neither the program nor the
+// working folder at that length, so both go by their short names. The game then runs in the
+// deep folder by its short name. Wine cannot load a program from such a folder by any name:
+// there the start fails, and the launcher lives on. (Handed on as it was, a working folder of
+// that length corrupted the heap of Wine's process creation.)
+TEST_F(WinFs, StartsTheGameInAFolderDeeperThan260CharactersByItsShortName) {
+  std::wstring deep = root_;
+  for (int i = 0; i < 5; ++i) {
+    deep += L"\\folder" + std::to_wstring(i) + L" " + std::wstring(50, static_cast<wchar_t>(L'a' + i));
+    MakeFolder(deep);
+  }
+  ASSERT_GT(deep.size(), 300u);
+  wchar_t shortName[MAX_PATH];
+  const DWORD shortLength = GetShortPathNameW(Long(deep).c_str(), shortName, MAX_PATH);
+  ASSERT_GT(shortLength, 4u);
+  const std::string shortDeep = Utf8Text(std::wstring(shortName, shortLength).substr(4));
+  const std::wstring stub = WideText(ExecutableFolder()) + L"\\stubgame.exe";
+  ASSERT_TRUE(CopyFileW(stub.c_str(), Long(deep + L"\\mohaa.exe").c_str(), TRUE)) << Utf8Text(stub);
+  ASSERT_TRUE(CopyFileW(stub.c_str(), Long(root_ + L"\\mohaa.exe").c_str(), TRUE)) << Utf8Text(stub);
+
+  struct Case {
+    std::string program;
+    bool mayFail;  // Wine cannot load a program from a folder this deep
+  };
+  const Case cases[] = {
+      {Utf8Text(root_) + "\\mohaa.exe", false},
+      {Utf8Text(deep) + "\\mohaa.exe", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    DeleteFileW(Long(deep + L"\\stub-game.log").c_str());
+    {
+      CurrentFolderScope scope(Long(deep));
+      ASSERT_TRUE(scope.Changed());
+      MakeProcessStarter()->Start({c.program + " +set a 1", c.program, "+set a 1"});
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100 && lines.size() < 3; ++i) {  // up to 10 seconds
+      Sleep(100);
+      lines = Lines(ReadAll(deep + L"\\stub-game.log"));
+    }
+    if (lines.empty() && c.mayFail) {
+      std::printf("note: %u characters deep, the game could not be started\n", static_cast<unsigned>(deep.size()));
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "\"" + c.program + "\" +set a 1");
+    EXPECT_EQ(lines[1], "show=2");
+    EXPECT_EQ(lines[2], "cwd=" + shortDeep);
+  }
 }
 
 }  // namespace
