@@ -6,7 +6,8 @@
 #
 #   launcher_e2e.sh SCENARIO KOLV2_EXE STUBGAME_EXE ASSETS_DIR WINE_RUN
 #
-# Scenarios: mod_play, exit_cancel_close, info_window, only_activate, no_window.
+# Scenarios: mod_play, exit_cancel_close, info_window, only_activate, no_window, non_ascii,
+# protected_folder.
 # Each run makes its own game folder (with a blank in its name) and its own display, uses the
 # Wine prefix in $KOLV2_WINE_HOME (default /tmp/kolv2-wine-UID-win32gui, made on first use by
 # WINE_RUN; not the one other Wine tests use, whose server this ends) and ends that prefix's Wine server afterwards, since its desktop lives on the display
@@ -23,6 +24,9 @@ wine_run=$(realpath "$5")
 export KOLV2_WINE_HOME="${KOLV2_WINE_HOME:-/tmp/kolv2-wine-$(id -u)-win32gui}"
 work=$(mktemp -d /tmp/kolv2-e2e.XXXXXX)
 game="$work/Game Folder"
+# Letters outside ASCII and outside the Western code page.
+[ "$scenario" = non_ascii ] && game="$work/Gry Łódź/Игры"
+elevation_log="$work/elevation.log"
 main_folder="$game/main"
 music="$main_folder/sound/music"
 mci_log="$work/mci.log"
@@ -45,6 +49,7 @@ log() { echo "[$scenario] $*"; }
 
 cleanup() {
   local status=$?
+  [ -n "${refused:-}" ] && allow_changes "$refused"
   [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
   "$wine_run" --kill >/dev/null 2>&1
   [ -n "$launcher_pid" ] && wait "$launcher_pid" 2>/dev/null
@@ -140,7 +145,8 @@ run_launcher() {
   rm -f "$work/exit.code"
   (
     cd "$game" || exit 1
-    KOLV2_MCI_LOG="$(windows_path "$mci_log")" "$wine_run" --gui --timeout 120 ./kolv2.exe "$@" \
+    env KOLV2_MCI_LOG="$(windows_path "$mci_log")" ${KOLV2_ELEVATION_LOG:+KOLV2_ELEVATION_LOG="$KOLV2_ELEVATION_LOG"} \
+      "$wine_run" --gui --timeout 120 ./kolv2.exe "$@" \
       >>"$work/wine.out" 2>&1
     echo $? > "$work/exit.code"
   ) &
@@ -501,9 +507,84 @@ scenario_no_window() {
   return 0
 }
 
+# In folders named with letters outside ASCII the themes play (every music command succeeds),
+# Mod Play switches the folder and starts the game.
+scenario_non_ascii() {
+  wait_for "the modification's theme" 20 mci_has "$(theme_open SS_KOLV_Mus00.mp3)"
+  mci_has $'play TheSong\t0' || fail "the theme did not play"
+  move_to StandardPlay
+  wait_for "the game's theme" 10 mci_has "$(theme_open mus_MainThemeORIGINAL1.mp3)"
+  [ "$(grep -c $'^play TheSong\t0$' "$mci_log")" -ge 2 ] || fail "the game's theme did not play"
+  grep -v $'\t0$' "$mci_log" && fail "a music command failed"
+  move_to ModPlay
+  click
+  wait_for "the game start" 20 game_started
+  expect_game_start ""
+  [ "$(sed -n 3p "$stub_log")" = "cwd=$(windows_path "$game")" ] || fail "game folder: $(sed -n 3p "$stub_log")"
+  [ -e "$main_folder/user_custom.hpa" ] && [ ! -e "$main_folder/user_custom.pk3" ] ||
+    fail "the foreign archive was not parked"
+  move_to Exit
+  click
+  wait_for "the exit question" 15 box_shown
+  key y
+  expect_clean_end
+}
+
+# Makes a folder refuse new entries, renames and deletions: the immutable flag for root, whom
+# permission bits do not stop, no write permission for anyone else.
+refuse_changes() {
+  if [ "$(id -u)" = 0 ]; then
+    chattr +i "$1" 2>/dev/null || return 1
+  else
+    chmod 0555 "$1" || return 1
+  fi
+  refused=$1
+  ! touch "$1/.kolv2-refusal-test" 2>/dev/null
+}
+allow_changes() {
+  if [ "$(id -u)" = 0 ]; then chattr -i "$1" 2>/dev/null; else chmod 0755 "$1"; fi
+  refused=""
+}
+elevation_requests() { if [ -f "$elevation_log" ]; then wc -l <"$elevation_log"; else echo 0; fi; }
+# Every entry below the game folder with its size, the launcher's logs left out.
+snapshot() { (cd "$game" && find . ! -name stub-game.log -printf '%p %s\n' | sort); }
+
+# A main folder the launcher may not change. Wine runs every program with full rights, so the
+# test hook KOLV2_ELEVATION_LOG makes the launcher count as not elevated and records each request
+# for elevation: the launcher asks once, with its game folder and its own command line, and
+# ends; the instance started so does not ask again, shows one critical message and ends. No
+# window, no music, nothing changed, nothing started.
+scenario_protected_folder() {
+  refuse_changes "$main_folder" || { log "cannot make a folder refuse changes here: skipped"; exit 77; }
+  local before
+  before=$(snapshot)
+  KOLV2_ELEVATION_LOG="$(windows_path "$elevation_log")" run_launcher +set name 'John Doe'
+  wait_for "the message" 60 box_shown
+  main_shown && fail "a window opened"
+  local expected
+  expected="--kolv2-elevated-in=\"$(windows_path "$game")\" +set name \"John Doe\""
+  [ "$(elevation_requests)" = 1 ] || fail "$(elevation_requests) elevation requests"
+  [ "$(cat "$elevation_log")" = "$expected" ] || fail "elevation request: $(cat "$elevation_log")"
+  # The message is the new instance's: the first one ended after its request.
+  wait_for "the first launcher to end" 30 launcher_ended
+  [ "$(cat "$work/exit.code")" = 0 ] || fail "exit code $(cat "$work/exit.code")"
+  launcher_pid=""
+  shot protected-folder >/dev/null
+  key Return
+  wait_for "the message to close" 15 no_box_shown
+  sleep 2
+  box_shown && fail "a second message"
+  [ "$(elevation_requests)" = 1 ] || fail "asked again: $(elevation_requests) elevation requests"
+  allow_changes "$main_folder"
+  [ "$(snapshot)" = "$before" ] || fail "the game folder changed"
+  [ -e "$stub_log" ] && fail "the game was started"
+  [ -s "$mci_log" ] && grep -q '^open ' "$mci_log" && fail "music played"
+  return 0
+}
+
 case "$scenario" in
-  mod_play | exit_cancel_close | info_window | only_activate) start=window ;;
-  no_window) start=none ;;
+  mod_play | exit_cancel_close | info_window | only_activate | non_ascii) start=window ;;
+  no_window | protected_folder) start=none ;;
   *) echo "unknown scenario: $scenario" >&2; exit 2 ;;
 esac
 for tool in Xvfb xdotool import convert compare sox; do
