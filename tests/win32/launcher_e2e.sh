@@ -4,10 +4,10 @@
 # the game was started with (the stub game's log), what the game folder holds afterwards and
 # which music commands succeeded (the launcher's KOLV2_MCI_LOG).
 #
-#   launcher_e2e.sh SCENARIO KOLV2_EXE STUBGAME_EXE ASSETS_DIR WINE_RUN
+#   launcher_e2e.sh SCENARIO KOLV2_EXE STUBGAME_EXE ASSETS_DIR WINE_RUN [RUNEXACT_EXE]
 #
 # Scenarios: mod_play, exit_cancel_close, info_window, only_activate, no_window, non_ascii,
-# protected_folder.
+# protected_folder, elevated_start (needs RUNEXACT_EXE).
 # Each run makes its own game folder (with a blank in its name) and its own display, uses the
 # Wine prefix in $KOLV2_WINE_HOME (default /tmp/kolv2-wine-UID-win32gui, made on first use by
 # WINE_RUN; not the one other Wine tests use, whose server this ends) and ends that prefix's Wine server afterwards, since its desktop lives on the display
@@ -20,6 +20,7 @@ kolv2_exe=$(realpath "$2")
 stub_exe=$(realpath "$3")
 assets=$(realpath "$4")
 wine_run=$(realpath "$5")
+runexact_exe=${6:+$(realpath "$6")}
 
 export KOLV2_WINE_HOME="${KOLV2_WINE_HOME:-/tmp/kolv2-wine-$(id -u)-win32gui}"
 work=$(mktemp -d /tmp/kolv2-e2e.XXXXXX)
@@ -153,8 +154,27 @@ run_launcher() {
   launcher_pid=$!
 }
 
+# run_elevated [ARGUMENTS]: starts kolv2.exe in the background as an elevation request does:
+# in another folder, with the game folder handed over in front of ARGUMENTS, verbatim.
+run_elevated() {
+  rm -f "$work/exit.code"
+  mkdir -p "$work/elsewhere"
+  local command
+  command="\"$(windows_path "$game")\\kolv2.exe\" --kolv2-elevated-in=\"$(windows_path "$game")\""
+  [ $# -gt 0 ] && command+=" $*"
+  (
+    cd "$work/elsewhere" || exit 1
+    KOLV2_MCI_LOG="$(windows_path "$mci_log")" "$wine_run" --gui --timeout 120 "$runexact_exe" \
+      "$(windows_path "$work/elsewhere")" "$command" >>"$work/wine.out" 2>&1
+    echo $? >"$work/exit.code"
+  ) &
+  launcher_pid=$!
+}
+
+# start_launcher [HOW [ARGUMENTS]]: starts the launcher (run_launcher unless HOW says otherwise)
+# and waits for its main window.
 start_launcher() {
-  run_launcher
+  "${1:-run_launcher}" "${@:2}"
   local window
   window=$(timeout 60 xdotool search --sync --onlyvisible \
     --name '^Varrowmere 2\.0 - Medal of Honor Allied Assault Launcher$' 2>/dev/null | head -n1)
@@ -582,9 +602,39 @@ scenario_protected_folder() {
   return 0
 }
 
+# A launcher started by an elevation request runs in another folder (Windows may start it in its
+# system folder) and finds the game folder in front of its command line: the game starts there,
+# the player's own command line reaches it unchanged, and -kolvdev keeps its meaning.
+scenario_elevated_start() {
+  [ -n "$runexact_exe" ] || fail "no RUNEXACT_EXE given"
+  run_elevated -KolvDev
+  wait_for "the developer start to end" 60 launcher_ended
+  box_shown && fail "a message after the developer start"
+  expect_clean_end
+  wait_for "the game start" 20 game_started
+  expect_game_start "+set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1"
+  [ "$(sed -n 3p "$stub_log")" = "cwd=$(windows_path "$game")" ] || fail "game folder: $(sed -n 3p "$stub_log")"
+  [ -e "$main_folder/user_custom.hpa" ] || fail "the developer start did not park the foreign archive"
+
+  rm "$stub_log"
+  start_launcher run_elevated +set name \"John Doe\"
+  wait_for "the modification's theme" 20 mci_has "$(theme_open SS_KOLV_Mus00.mp3)"
+  move_to StandardPlay
+  click
+  wait_for "the game start" 20 game_started
+  expect_game_start '+set name "John Doe"'
+  [ "$(sed -n 3p "$stub_log")" = "cwd=$(windows_path "$game")" ] || fail "game folder: $(sed -n 3p "$stub_log")"
+  [ -e "$main_folder/user_custom.pk3" ] || fail "Standard Play did not bring the foreign archive back"
+  move_to Exit
+  click
+  wait_for "the exit question" 15 box_shown
+  key y
+  expect_clean_end
+}
+
 case "$scenario" in
   mod_play | exit_cancel_close | info_window | only_activate | non_ascii) start=window ;;
-  no_window | protected_folder) start=none ;;
+  no_window | protected_folder | elevated_start) start=none ;;
   *) echo "unknown scenario: $scenario" >&2; exit 2 ;;
 esac
 for tool in Xvfb xdotool import convert compare sox; do
