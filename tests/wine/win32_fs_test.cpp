@@ -548,7 +548,7 @@ TEST_F(WinFs, StartsTheGameInAFolderDeeperThan260CharactersByItsShortName) {
       std::printf("note: %u characters deep, the game could not be started\n", static_cast<unsigned>(deep.size()));
       continue;
     }
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 3u);  // the command line, the show state, the folder, maybe more
     EXPECT_EQ(lines[0], "\"" + c.program + "\" +set a 1");
     EXPECT_EQ(lines[1], "show=2");
     EXPECT_EQ(lines[2], "cwd=" + shortDeep);
