@@ -129,7 +129,10 @@ bool RestartElevated(const std::string& arguments, const std::string& folder) {
 
 bool EnterFolder(const std::string& folder) {
   std::wstring wide;
-  return WideFromUtf8(folder, wide) && !wide.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
+  if (!WideFromUtf8(folder, wide) || wide.empty()) return false;
+  // "C:" alone would mean the folder last current on drive C, not its root.
+  if (wide.size() == 2 && wide[1] == L':') wide += L'\\';
+  return SetCurrentDirectoryW(wide.c_str()) != 0;
 }
 
 std::string CurrentDirectory() {

@@ -465,6 +465,22 @@ TEST_F(WinFs, CurrentDirectoryHasNoTrailingBackslashAndIsUtf8) {
   EXPECT_EQ(CurrentDirectory(), "C:");
 }
 
+// The game folder handed to a launcher started again elsewhere becomes its current folder, a
+// drive's root included.
+TEST_F(WinFs, EnterFolderMakesTheGameFolderCurrent) {
+  CurrentFolderScope scope(L"C:\\windows");
+  ASSERT_TRUE(scope.Changed());
+  const std::string folders[] = {Utf8Text(root_) + "\\main", "C:"};
+  for (const std::string& folder : folders) {
+    ASSERT_TRUE(EnterFolder(folder)) << folder;
+    EXPECT_EQ(CurrentDirectory(), folder);
+    ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\windows"));
+  }
+  EXPECT_FALSE(EnterFolder(Utf8Text(root_) + "\\missing"));
+  EXPECT_FALSE(EnterFolder(""));
+  EXPECT_EQ(CurrentDirectory(), "C:\\windows");
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
