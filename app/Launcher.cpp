@@ -24,6 +24,8 @@ void Launcher::Main(const std::string& currentDirectory, const std::string& comm
     windows_.ShowBox(kMissingGameMessage, BoxButtons::Ok, BoxIcon::Critical);
     return;
   }
+  // Before the window loads and before the intro copies or the developer switch touch anything.
+  if (!MayChangeGameFolder(commandLine)) return;
 
   const std::string trimmed = TrimBlanks(commandLine);
   module_.GameArguments = trimmed;
@@ -42,6 +44,19 @@ void Launcher::Main(const std::string& currentDirectory, const std::string& comm
   folder_.DeveloperSwitch();
   windows_.HideMainWindow();
   windows_.UnloadMainWindow();
+}
+
+bool Launcher::MayChangeGameFolder(const std::string& commandLine) {
+  if (checks_ == nullptr) return true;
+  const FolderRights rights = checks_->CheckFolder(files_.FullPath(RelPath{"main"}));
+  if (rights.mayChange) return true;
+  // One request at most: a launcher started by it, or one that has the rights already, would
+  // only ask again for nothing.
+  if (checks_->MayAskElevation() && !checks_->Elevated() && checks_->RestartElevated(module_.GameRoot, commandLine)) {
+    return false;
+  }
+  windows_.ShowBox(rights.message, BoxButtons::Ok, BoxIcon::Critical);
+  return false;
 }
 
 void Launcher::ExitClicked() {

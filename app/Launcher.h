@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/StartRights.h"
 #include "engine/GameFolder.h"
 
 namespace kolv2 {
@@ -27,6 +28,10 @@ class Launcher {
   Launcher(FileSystem& files, ProcessStarter& process, AppWindows& windows)
       : files_(files), windows_(windows), folder_(module_, files, windows, process) {}
 
+  // The checks that start-up makes before it changes anything. Without them (tests of other
+  // parts) start-up assumes the folder may be changed.
+  void UseStartupChecks(StartupChecks& checks) { checks_ = &checks; }
+
   // Start-up in `currentDirectory` (the game folder, without a trailing separator) with the
   // launcher's own command line (the text after the program's name).
   void Main(const std::string& currentDirectory, const std::string& commandLine);
@@ -40,7 +45,12 @@ class Launcher {
   GameFolder& Folder() { return folder_; }
 
  private:
+  // False when the launcher may not change the main folder: another instance with
+  // administrator rights took over, or the player was told; start-up then ends.
+  bool MayChangeGameFolder(const std::string& commandLine);
+
   Kolv2Module module_;
+  StartupChecks* checks_ = nullptr;
   FileSystem& files_;
   AppWindows& windows_;
   GameFolder folder_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FileSystem.h"
+#include "FolderRights.h"
 #include "ProcessStarter.h"
 
 namespace kolv2 {
@@ -25,6 +26,25 @@ std::string ExecutableFolder();
 std::string LauncherCommandLine(int argc, char** argv);
 
 char PathSeparator();
+
+// Finds out whether this process may create, rename and delete entries in `folder` (a full
+// path) by doing so with an empty file of a unique name, which it removes again. A missing
+// folder, or a failure that is not about rights (a full disk), counts as "may change": the
+// usual failure policy then answers for it.
+FolderRights CheckFolderRights(const std::string& folder);
+
+// True when the process runs with administrator rights that it could not gain by asking.
+// Platforms without elevation answer false.
+bool ProcessElevated();
+
+// Asks the system to start this program again with administrator rights, with `arguments` as
+// its command line after the program's name and `folder` as its working folder. True once the
+// new instance has started; false when the request was declined, is impossible, or the platform
+// has no such request.
+bool RestartElevated(const std::string& arguments, const std::string& folder);
+
+// Makes `folder` the current directory; false when it cannot.
+bool EnterFolder(const std::string& folder);
 
 // The file system below `gameRoot`, and the process start of this platform.
 std::unique_ptr<FileSystem> MakeGameFileSystem(const std::string& gameRoot);

@@ -2,6 +2,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <vector>
 
@@ -74,6 +75,63 @@ std::string LauncherCommandLine(int argc, char** argv) {
 }
 
 char PathSeparator() { return '/'; }
+
+namespace {
+
+// What keeps the process from changing entries in `folder`, in words, after a probe failed
+// with `error` (EACCES, EPERM or EROFS).
+std::string MissingPermission(const std::string& folder, int error) {
+  if (error == EROFS) return "it lies on a read-only file system, so write access is missing";
+  if (error == EACCES) {
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) return "write permission for it is missing";
+    if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+      return "search (execute) permission for it is missing";
+    }
+    return "permission to create, rename and delete files in it is missing";
+  }
+  return "it refuses changes even to its owner (it may be marked immutable or append-only)";
+}
+
+}  // namespace
+
+FolderRights CheckFolderRights(const std::string& folder) {
+  FolderRights rights;
+  // O_PATH: a folder that may be searched but not listed is still checked.
+  const int directory = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return rights;
+
+  static std::atomic<unsigned> count{0};
+  const std::string created = ".~kolv2-probe-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
+  const std::string renamed = created + "-renamed";
+  int error = 0;
+  const int file = openat(directory, created.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (file < 0) {
+    error = errno;
+  } else {
+    close(file);
+    if (renameat(directory, created.c_str(), directory, renamed.c_str()) != 0) {
+      error = errno;
+      unlinkat(directory, created.c_str(), 0);
+    } else if (unlinkat(directory, renamed.c_str(), 0) != 0) {
+      error = errno;
+    }
+  }
+  close(directory);
+  if (error != EACCES && error != EPERM && error != EROFS) return rights;
+
+  rights.mayChange = false;
+  rights.message = "The launcher may not change files in the folder \"" + folder +
+                   "\": " + MissingPermission(folder, error) +
+                   ".\r\n\r\nGive your user the right to change that folder, or move the game to a folder of your "
+                   "own, then start the launcher again.";
+  return rights;
+}
+
+// Linux has no elevation to ask for: a folder the user may not change is the player's to fix.
+bool ProcessElevated() { return false; }
+bool RestartElevated(const std::string& /*arguments*/, const std::string& /*folder*/) { return false; }
+
+bool EnterFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
 
 std::unique_ptr<FileSystem> MakeGameFileSystem(const std::string& gameRoot) {
   return std::make_unique<PosixFileSystem>(gameRoot);

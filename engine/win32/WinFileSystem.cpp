@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/win32/BusyRetry.h"
 #include "engine/win32/WinText.h"
 
 namespace kolv2 {
@@ -61,6 +62,55 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view extension) {
   return true;
 }
 
+bool IsHeldByAnother(unsigned long error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// Runs a Win32 call that answers TRUE or FALSE (with the reason in GetLastError) until it
+// succeeds, fails for another reason than a hold by another program, or the retry's time is
+// spent. The last error stays set for the caller.
+template <class Call>
+bool TryWhileHeld(Call call) {
+  const unsigned long error = RetryWhileBusy(
+      [&call]() -> unsigned long {
+        if (call()) return 0;
+        const DWORD reason = GetLastError();
+        return reason != 0 ? reason : ERROR_GEN_FAILURE;
+      },
+      IsHeldByAnother, [](unsigned milliseconds) { Sleep(milliseconds); });
+  SetLastError(error);
+  return error == 0;
+}
+
+// The launcher's temporary copies: "~kolv2-" digits "-" digits ".tmp".
+bool IsOwnTemporaryName(std::wstring_view name) {
+  constexpr std::wstring_view kStart = L"~kolv2-";
+  constexpr std::wstring_view kEnd = L".tmp";
+  if (name.size() <= kStart.size() + kEnd.size() || name.substr(0, kStart.size()) != kStart ||
+      name.substr(name.size() - kEnd.size()) != kEnd) {
+    return false;
+  }
+  const std::wstring_view middle = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  const size_t dash = middle.find(L'-');
+  if (dash == std::wstring_view::npos || dash == 0 || dash + 1 == middle.size()) return false;
+  for (size_t i = 0; i < middle.size(); ++i) {
+    if (i != dash && (middle[i] < L'0' || middle[i] > L'9')) return false;
+  }
+  return true;
+}
+
+// The NT form of a "\\?\" path, which the rename of an open handle takes.
+std::wstring NtPath(const std::wstring& longPath) {
+  std::wstring nt = longPath;
+  if (nt.compare(0, kLongPrefix.size(), kLongPrefix) == 0) nt[1] = L'?';
+  return nt;
+}
+
+// Sets or clears the delete-on-close mark of an open file.
+bool MarkForDeletion(HANDLE file, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
 struct HandleCloser {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
@@ -95,6 +145,24 @@ bool CopyContents(HANDLE from, HANDLE to) {
 
 }  // namespace
 
+bool RenameOpenFile(void* file, const std::wstring& longTarget) {
+  const std::wstring name = NtPath(longTarget);
+  const size_t bytes = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(bytes, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), rename->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(bytes)) != 0;
+}
+
+std::wstring LongPathOf(const std::wstring& fullPath) {
+  if (fullPath.compare(0, kLongPrefix.size(), kLongPrefix) == 0) return fullPath;
+  if (fullPath.compare(0, 2, L"\\\\") == 0) return std::wstring(kLongUncPrefix) + fullPath.substr(2);
+  return std::wstring(kLongPrefix) + fullPath;
+}
+
 WinFileSystem::WinFileSystem(const std::string& gameRoot) {
   std::wstring given = WideText(gameRoot);
   if (given.empty()) given = L".";
@@ -113,13 +181,7 @@ WinFileSystem::WinFileSystem(const std::string& gameRoot) {
   while (given.size() > 1 && given.back() == L'\\') given.pop_back();
   root_ = given;
 
-  if (root_.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
-    longRoot_ = root_;
-  } else if (root_.compare(0, 2, L"\\\\") == 0) {
-    longRoot_ = std::wstring(kLongUncPrefix) + root_.substr(2);
-  } else {
-    longRoot_ = std::wstring(kLongPrefix) + root_;
-  }
+  longRoot_ = LongPathOf(root_);
 }
 
 bool WinFileSystem::LongPath(const RelPath& path, std::wstring& longPath) const {
@@ -193,13 +255,13 @@ bool WinFileSystem::Rename(const RelPath& from, const RelPath& to) {
   if (!IsPresent(AttributesOf(source))) return false;
   // Windows renames "a.pk3" to "A.pk3" in place; a name differing only in case counts as taken.
   if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return false;
-  return MoveFileExW(source.c_str(), target.c_str(), 0) != 0;
+  return TryWhileHeld([&] { return MoveFileExW(source.c_str(), target.c_str(), 0); });
 }
 
 bool WinFileSystem::Remove(const RelPath& path) {
   std::wstring wide;
   if (!LongPath(path, wide) || !IsPlainFile(AttributesOf(wide))) return false;
-  return DeleteFileW(wide.c_str()) != 0;
+  return TryWhileHeld([&] { return DeleteFileW(wide.c_str()); });
 }
 
 bool WinFileSystem::Copy(const RelPath& from, const RelPath& to) {
@@ -209,37 +271,69 @@ bool WinFileSystem::Copy(const RelPath& from, const RelPath& to) {
   if (!IsPlainFile(AttributesOf(source))) return false;
   if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return false;
 
-  UniqueHandle input(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (input.get() == INVALID_HANDLE_VALUE) {
-    input.release();
-    return false;
-  }
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  TryWhileHeld([&] {
+    opened = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return opened != INVALID_HANDLE_VALUE;
+  });
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  UniqueHandle input(opened);
 
-  // The copy is written beside the target under a name no sequence looks at, then renamed
-  // into place, so the target's name never shows a partial file.
+  // The copy is written beside the target under a name no sequence looks at, marked for
+  // deletion while it is incomplete: a launcher killed midway leaves nothing, because the
+  // system deletes the file when the handle closes. Complete, it loses the mark and is
+  // renamed into place through the same handle, so the target's name never shows a partial
+  // file and no other program can take the temporary file away in between.
   const std::wstring folder = target.substr(0, target.rfind(L'\\'));
+  RemoveOwnLeftovers(folder);
   std::wstring temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = folder + L"\\~kolv2-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(++temporaryCount_) + L".tmp";
-    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    created =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
   }
   if (created == INVALID_HANDLE_VALUE) return false;
+  UniqueHandle output(created);
+  // Without the mark (a file system that refuses it) the copy goes on; a leftover is then
+  // removed by the next copy into this folder.
+  const bool marked = MarkForDeletion(output.get(), true);
 
-  bool written;
-  {
-    UniqueHandle output(created);
-    written = CopyContents(input.get(), output.get()) && FlushFileBuffers(output.get());
-  }
+  const bool written = CopyContents(input.get(), output.get()) && FlushFileBuffers(output.get());
   input.reset();
-  if (written && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (written && (!marked || MarkForDeletion(output.get(), false)) &&
+      TryWhileHeld([&] { return RenameOpenFile(output.get(), target); })) {
     return true;
   }
-  DeleteFileW(temporary.c_str());
+  if (!MarkForDeletion(output.get(), true)) {
+    output.reset();
+    DeleteFileW(temporary.c_str());
+  }
   return false;
+}
+
+void WinFileSystem::RemoveOwnLeftovers(const std::wstring& folder) {
+  for (const std::wstring& done : sweptFolders_) {
+    if (CompareStringOrdinal(done.c_str(), -1, folder.c_str(), -1, TRUE) == CSTR_EQUAL) return;
+  }
+  sweptFolders_.push_back(folder);
+  WIN32_FIND_DATAW entry;
+  UniqueFind find(FindFirstFileExW((folder + L"\\~kolv2-*.tmp").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0));
+  if (find.get() == INVALID_HANDLE_VALUE) {
+    find.release();
+    return;
+  }
+  do {
+    // A copy that another launcher is still writing is open without sharing: its delete
+    // fails and it stays.
+    if (IsPlainFile(entry.dwFileAttributes) && IsOwnTemporaryName(entry.cFileName)) {
+      DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
+    }
+  } while (FindNextFileW(find.get(), &entry));
 }
 
 bool WinFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/FileSystem.h"
 
@@ -10,6 +11,9 @@ namespace kolv2 {
 // system already ignores letter case, so names go to it as they are. Paths are passed with the
 // "\\?\" prefix, so a game folder deeper than 260 characters works too. Hidden and system files
 // count as absent for every file operation; folders count whatever their attributes.
+// A step that meets a file another program holds open without sharing (a scanner, an indexer)
+// is tried again for about half a second before it fails. A copy leaves no temporary file
+// behind, even when the launcher is killed while it writes.
 class WinFileSystem final : public FileSystem {
  public:
   // `gameRoot` is a folder path in UTF-8; a relative one is made full against the current
@@ -31,10 +35,21 @@ class WinFileSystem final : public FileSystem {
   // The long-path form of `path`. False when an element is empty, "." or "..", holds a
   // separator, a drive colon, a wildcard or a character Windows forbids, or is not UTF-8.
   bool LongPath(const RelPath& path, std::wstring& longPath) const;
+  // Deletes the launcher's temporary files that an earlier run left in `folder` (a "\\?\"
+  // path), once per folder and run.
+  void RemoveOwnLeftovers(const std::wstring& folder);
 
   std::wstring root_;      // full path without a trailing backslash, e.g. L"C:\\Games\\MOHAA"
   std::wstring longRoot_;  // the same with the "\\?\" (or "\\?\UNC\") prefix
   unsigned temporaryCount_ = 0;
+  std::vector<std::wstring> sweptFolders_;
 };
+
+// The "\\?\" form of a full path ("\\?\UNC\..." for a share), to which no length limit applies.
+std::wstring LongPathOf(const std::wstring& fullPath);
+
+// Renames a file open with DELETE access to `longTarget` (a "\\?\" path) through its handle,
+// without replacing anything. False, with the reason in GetLastError, when it fails.
+bool RenameOpenFile(void* file, const std::wstring& longTarget);
 
 }  // namespace kolv2

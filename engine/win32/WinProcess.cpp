@@ -7,6 +7,7 @@
 
 #include "engine/Platform.h"
 #include "engine/ProcessStarter.h"
+#include "engine/win32/WinFileSystem.h"
 #include "engine/win32/WinText.h"
 
 namespace kolv2 {
@@ -81,12 +82,34 @@ class InheritOnly {
   DWORD error_ = 0;
 };
 
+// Process creation takes neither a program nor a working folder of MAX_PATH characters or
+// more: such a path goes by its short (8.3) form, or the start fails. Shorter paths go as they are.
+bool WithinMaxPath(std::wstring& path) {
+  if (path.size() < MAX_PATH) return true;
+  const std::wstring prefixed = LongPathOf(path);
+  const DWORD needed = GetShortPathNameW(prefixed.c_str(), nullptr, 0);
+  if (needed == 0) return false;
+  std::wstring shortPath(needed, L'\0');
+  const DWORD length = GetShortPathNameW(prefixed.c_str(), shortPath.data(), needed);
+  if (length == 0 || length >= needed) return false;
+  shortPath.resize(length);
+  if (shortPath.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+    shortPath = L"\\\\" + shortPath.substr(8);
+  } else if (shortPath.compare(0, 4, L"\\\\?\\") == 0) {
+    shortPath.erase(0, 4);
+  }
+  if (shortPath.size() >= MAX_PATH) return false;
+  path = shortPath;
+  return true;
+}
+
 // The game gets NUL for its standard handles and inherits no other handle of the launcher:
 // neither a script piped into the scripted front end nor a caller's output pipe reaches it.
 class WinProcessStarter final : public ProcessStarter {
  public:
   bool Start(const GameStart& start, std::string& reason) override {
-    const std::wstring program = WideText(start.program);
+    std::wstring program = WideText(start.program);
+    const std::wstring name = program.substr(program.find_last_of(L"\\/") + 1);
     // Quoted, or a folder such as "C:\Program Files\..." would make Windows try
     // "C:\Program.exe" first.
     std::wstring commandLine = L"\"" + program + L"\" " + WideText(start.arguments);
@@ -110,11 +133,18 @@ class WinProcessStarter final : public ProcessStarter {
     startup.StartupInfo.hStdError = null.Handle();
     startup.lpAttributeList = inheritance.List();
     PROCESS_INFORMATION process{};
-    // No working folder: the game inherits ours, which is the game folder.
+    // The game runs in ours, which is the game folder, named explicitly only when it is too
+    // long to be inherited as it is.
+    std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+    folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+    const bool longFolder = folder.size() >= MAX_PATH;
+    if (!WithinMaxPath(program) || (longFolder && !WithinMaxPath(folder))) {
+      reason = ErrorText(ERROR_FILENAME_EXCED_RANGE, name);
+      return false;
+    }
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
-                        nullptr, nullptr, &startup.StartupInfo, &process)) {
-      const DWORD error = GetLastError();
-      reason = ErrorText(error, program.substr(program.find_last_of(L"\\/") + 1));
+                        nullptr, longFolder ? folder.c_str() : nullptr, &startup.StartupInfo, &process)) {
+      reason = ErrorText(GetLastError(), name);
       return false;
     }
     CloseHandle(process.hThread);

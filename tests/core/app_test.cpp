@@ -240,5 +240,155 @@ TEST(ExitPaths, TheAdvisoryMessageAfterClosingTheWindowOtherwise) {
   }
 }
 
+// The platform's answers at start-up, as a test decides them, and the requests made of it.
+class FakeStartupChecks : public StartupChecks {
+ public:
+  FolderRights rights;
+  bool mayAsk = false;
+  bool elevated = false;
+  bool restartStarts = true;  // the player accepts the request
+  std::vector<std::string> checked;
+  std::vector<std::pair<std::string, std::string>> restarts;  // game folder, command line
+
+  FolderRights CheckFolder(const std::string& folder) override {
+    checked.push_back(folder);
+    return rights;
+  }
+  bool MayAskElevation() override { return mayAsk; }
+  bool Elevated() override { return elevated; }
+  bool RestartElevated(const std::string& gameRoot, const std::string& commandLine) override {
+    restarts.emplace_back(gameRoot, commandLine);
+    return restartStarts;
+  }
+};
+
+// A game folder with something for every step that start-up or the developer switch could
+// change: a foreign archive, a parked archive of the mod, a parked asset folder, the intro.
+void FillGameFolder(const GameDir& dir) {
+  dir.File("mohaa.exe");
+  dir.File("main/custom.pk3");
+  dir.File("main/zzz_kolv2_pak1.hpa");
+  dir.Folder("main/Xmaps");
+  dir.File("main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme");
+  dir.File("main/sound/music/SS_KOLV_Main.mp3", "kolv theme");
+  dir.File("main/video/intro.RoQ", "game movie");
+  dir.File("main/video/intro.mp3", "game sound");
+}
+
+TEST(Rights, AFolderThatMayNotChangeGetsOneElevationRequestOrOneMessageAndNothingChanges) {
+  constexpr const char* kMessage = "The launcher may not change files in the folder \"X\".";
+  struct Case {
+    const char* name;
+    const char* commandLine;
+    bool mayAsk;
+    bool elevated;
+    bool restartStarts;
+    bool asked;  // one elevation request was made
+    bool box;    // the message was shown
+  };
+  const Case cases[] = {
+      {"window build, the player accepts", "", true, false, true, true, false},
+      {"window build, developer start accepted", "  -KolvDev ", true, false, true, true, false},
+      {"window build, with the game's arguments", "+set name \"John Doe\"", true, false, true, true, false},
+      {"window build, the player declines", "", true, false, false, true, true},
+      {"already elevated: asking cannot help", "", true, true, true, false, true},
+      {"started by the request, or the scripted front end", "-kolvdev", false, false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    FillGameFolder(app.dir);
+    const std::vector<std::string> mainBefore = app.dir.List();
+    FakeStartupChecks checks;
+    checks.rights = {false, kMessage};
+    checks.mayAsk = c.mayAsk;
+    checks.elevated = c.elevated;
+    checks.restartStarts = c.restartStarts;
+    app.launcher.UseStartupChecks(checks);
+
+    app.launcher.Main(app.dir.Root(), c.commandLine);
+
+    EXPECT_THAT(checks.checked, ElementsAre(app.real->FullPath({"main"})));
+    if (c.asked) {
+      EXPECT_THAT(checks.restarts, ElementsAre(std::make_pair(app.dir.Root(), std::string(c.commandLine))));
+    } else {
+      EXPECT_TRUE(checks.restarts.empty());
+    }
+    if (c.box) {
+      EXPECT_THAT(app.windows.events, ElementsAre(std::string("box ok critical: ") + kMessage));
+    } else {
+      EXPECT_TRUE(app.windows.events.empty()) << "no window, no music, no message";
+    }
+    EXPECT_EQ(app.dir.List(), mainBefore);
+    EXPECT_THAT(app.dir.List("main/video"), ElementsAre("intro.RoQ", "intro.mp3")) << "no intro copies";
+    EXPECT_FALSE(app.dir.Has("main/sound/music/mus_MainTheme.mp3"));
+    EXPECT_TRUE(app.process.starts.empty());
+  }
+}
+
+TEST(Rights, AFolderThatMayChangeStartsAsBeforeWithoutAsking) {
+  for (const char* commandLine : {"", "-kolvdev"}) {
+    SCOPED_TRACE(commandLine);
+    App app;
+    FillGameFolder(app.dir);
+    FakeStartupChecks checks;
+    checks.mayAsk = true;
+    app.launcher.UseStartupChecks(checks);
+    app.launcher.Main(app.dir.Root(), commandLine);
+    EXPECT_EQ(checks.checked.size(), 1u);
+    EXPECT_TRUE(checks.restarts.empty());
+    EXPECT_TRUE(app.dir.Has("main/video/ORGintro.RoQ"));
+    EXPECT_EQ(app.process.starts.size(), *commandLine == '\0' ? 0u : 1u);
+  }
+  // Without the game nothing is checked: only its own message is shown.
+  App app;
+  FakeStartupChecks checks;
+  checks.rights = {false, "refused"};
+  checks.mayAsk = true;
+  app.launcher.UseStartupChecks(checks);
+  app.launcher.Main(app.dir.Root(), "");
+  EXPECT_TRUE(checks.checked.empty());
+  EXPECT_THAT(app.windows.events, ElementsAre("box ok critical: Mohaa.exe not found! Application terminated!"));
+}
+
+// The launcher started again with administrator rights gets the game folder and the player's
+// own command line back exactly, whatever they hold; no command line of the player's own is
+// ever taken for one.
+TEST(Rights, TheElevatedStartCarriesTheGameFolderAndLeavesTheCommandLineAlone) {
+  const char* roots[] = {
+      "C:\\Program Files (x86)\\EA GAMES\\MOHAA",
+      "C:",
+      "D:\\Gry \xc5\x81\xc3\xb3\x64\xc5\xba\\\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b",
+      "\\\\server\\share\\MOHAA",
+      "C:\\a b\\",
+  };
+  const char* commandLines[] = {
+      "", "-kolvdev", "  -KOLVDEV  ", "+set name \"John Doe\"", "--kolv2-elevated-in=\"C:\\Other\" -kolvdev", "\"",
+  };
+  for (const char* root : roots) {
+    for (const char* commandLine : commandLines) {
+      SCOPED_TRACE(std::string(root) + " | " + commandLine);
+      const std::optional<ElevatedStart> start = ReadElevatedStart(ElevatedCommandLine(root, commandLine));
+      ASSERT_TRUE(start.has_value());
+      EXPECT_EQ(start->gameRoot, root);
+      EXPECT_EQ(start->commandLine, commandLine);
+    }
+  }
+  const char* players[] = {
+      "",
+      "-kolvdev",
+      "--kolv2-elevated-in=",
+      "--kolv2-elevated-in=\"\"",
+      "--kolv2-elevated-in=\"C:\\Games",
+      "--kolv2-elevated-in=\"C:\\Games\"-kolvdev",
+      " --kolv2-elevated-in=\"C:\\Games\"",
+      "--KOLV2-ELEVATED-IN=\"C:\\Games\"",
+      "x --kolv2-elevated-in=\"C:\\Games\"",
+  };
+  for (const char* commandLine : players) {
+    EXPECT_FALSE(ReadElevatedStart(commandLine).has_value()) << commandLine;
+  }
+}
+
 }  // namespace
 }  // namespace kolv2::test

@@ -4,9 +4,10 @@
 # the game was started with (the stub game's log), what the game folder holds afterwards and
 # which music commands succeeded (the launcher's KOLV2_MCI_LOG).
 #
-#   launcher_e2e.sh SCENARIO KOLV2_EXE STUBGAME_EXE ASSETS_DIR WINE_RUN
+#   launcher_e2e.sh SCENARIO KOLV2_EXE STUBGAME_EXE ASSETS_DIR WINE_RUN [RUNEXACT_EXE]
 #
-# Scenarios: mod_play, exit_cancel_close, info_window, only_activate, no_window, start_fails.
+# Scenarios: mod_play, exit_cancel_close, info_window, only_activate, no_window, start_fails,
+# non_ascii, protected_folder, elevated_start (needs RUNEXACT_EXE).
 # Each run makes its own game folder (with a blank in its name) and its own display, uses the
 # Wine prefix in $KOLV2_WINE_HOME (default /tmp/kolv2-wine-UID-win32gui, made on first use by
 # WINE_RUN; not the one other Wine tests use, whose server this ends) and ends that prefix's Wine server afterwards, since its desktop lives on the display
@@ -19,10 +20,14 @@ kolv2_exe=$(realpath "$2")
 stub_exe=$(realpath "$3")
 assets=$(realpath "$4")
 wine_run=$(realpath "$5")
+runexact_exe=${6:+$(realpath "$6")}
 
 export KOLV2_WINE_HOME="${KOLV2_WINE_HOME:-/tmp/kolv2-wine-$(id -u)-win32gui}"
 work=$(mktemp -d /tmp/kolv2-e2e.XXXXXX)
 game="$work/Game Folder"
+# Letters outside ASCII and outside the Western code page.
+[ "$scenario" = non_ascii ] && game="$work/Gry Łódź/Игры"
+elevation_log="$work/elevation.log"
 main_folder="$game/main"
 music="$main_folder/sound/music"
 mci_log="$work/mci.log"
@@ -45,6 +50,7 @@ log() { echo "[$scenario] $*"; }
 
 cleanup() {
   local status=$?
+  [ -n "${refused:-}" ] && allow_changes "$refused"
   [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
   "$wine_run" --kill >/dev/null 2>&1
   [ -n "$launcher_pid" ] && wait "$launcher_pid" 2>/dev/null
@@ -140,19 +146,35 @@ run_launcher() {
   rm -f "$work/exit.code"
   (
     cd "$game" || exit 1
-    KOLV2_MCI_LOG="$(windows_path "$mci_log")" "$wine_run" --gui --timeout 120 ./kolv2.exe "$@" \
+    env KOLV2_MCI_LOG="$(windows_path "$mci_log")" ${KOLV2_ELEVATION_LOG:+KOLV2_ELEVATION_LOG="$KOLV2_ELEVATION_LOG"} \
+      "$wine_run" --gui --timeout 120 ./kolv2.exe "$@" \
       >>"$work/wine.out" 2>&1
     echo $? > "$work/exit.code"
   ) &
   launcher_pid=$!
 }
 
-start_launcher() {
-  run_launcher
-  start_launcher_geometry
+# run_elevated [ARGUMENTS]: starts kolv2.exe in the background as an elevation request does:
+# in another folder, with the game folder handed over in front of ARGUMENTS, verbatim.
+run_elevated() {
+  rm -f "$work/exit.code"
+  mkdir -p "$work/elsewhere"
+  local command
+  command="\"$(windows_path "$game")\\kolv2.exe\" --kolv2-elevated-in=\"$(windows_path "$game")\""
+  [ $# -gt 0 ] && command+=" $*"
+  (
+    cd "$work/elsewhere" || exit 1
+    KOLV2_MCI_LOG="$(windows_path "$mci_log")" "$wine_run" --gui --timeout 120 "$runexact_exe" \
+      "$(windows_path "$work/elsewhere")" "$command" >>"$work/wine.out" 2>&1
+    echo $? >"$work/exit.code"
+  ) &
+  launcher_pid=$!
 }
-# Waits for the main window and takes where its client area lies.
-start_launcher_geometry() {
+
+# start_launcher [HOW [ARGUMENTS]]: starts the launcher (run_launcher unless HOW says otherwise)
+# and waits for its main window.
+start_launcher() {
+  "${1:-run_launcher}" "${@:2}"
   local window
   window=$(timeout 60 xdotool search --sync --onlyvisible \
     --name '^Varrowmere 2\.0 - Medal of Honor Allied Assault Launcher$' 2>/dev/null | head -n1)
@@ -537,9 +559,114 @@ scenario_start_fails() {
   return 0
 }
 
+# In folders named with letters outside ASCII the themes play (every music command succeeds),
+# Mod Play switches the folder and starts the game.
+scenario_non_ascii() {
+  wait_for "the modification's theme" 20 mci_has "$(theme_open SS_KOLV_Mus00.mp3)"
+  mci_has $'play TheSong\t0' || fail "the theme did not play"
+  move_to StandardPlay
+  wait_for "the game's theme" 10 mci_has "$(theme_open mus_MainThemeORIGINAL1.mp3)"
+  [ "$(grep -c $'^play TheSong\t0$' "$mci_log")" -ge 2 ] || fail "the game's theme did not play"
+  grep -v $'\t0$' "$mci_log" && fail "a music command failed"
+  move_to ModPlay
+  click
+  wait_for "the game start" 20 game_started
+  expect_game_start ""
+  [ "$(sed -n 3p "$stub_log")" = "cwd=$(windows_path "$game")" ] || fail "game folder: $(sed -n 3p "$stub_log")"
+  [ -e "$main_folder/user_custom.hpa" ] && [ ! -e "$main_folder/user_custom.pk3" ] ||
+    fail "the foreign archive was not parked"
+  move_to Exit
+  click
+  wait_for "the exit question" 15 box_shown
+  key y
+  expect_clean_end
+}
+
+# Makes a folder refuse new entries, renames and deletions: the immutable flag for root, whom
+# permission bits do not stop, no write permission for anyone else.
+refuse_changes() {
+  if [ "$(id -u)" = 0 ]; then
+    chattr +i "$1" 2>/dev/null || return 1
+  else
+    chmod 0555 "$1" || return 1
+  fi
+  refused=$1
+  ! touch "$1/.kolv2-refusal-test" 2>/dev/null
+}
+allow_changes() {
+  if [ "$(id -u)" = 0 ]; then chattr -i "$1" 2>/dev/null; else chmod 0755 "$1"; fi
+  refused=""
+}
+elevation_requests() { if [ -f "$elevation_log" ]; then wc -l <"$elevation_log"; else echo 0; fi; }
+# Every entry below the game folder with its size, the launcher's logs left out.
+snapshot() { (cd "$game" && find . ! -name stub-game.log -printf '%p %s\n' | sort); }
+
+# A main folder the launcher may not change. Wine runs every program with full rights, so the
+# test hook KOLV2_ELEVATION_LOG makes the launcher count as not elevated and records each request
+# for elevation: the launcher asks once, with its game folder and its own command line, and
+# ends; the instance started so does not ask again, shows one critical message and ends. No
+# window, no music, nothing changed, nothing started.
+scenario_protected_folder() {
+  refuse_changes "$main_folder" || { log "cannot make a folder refuse changes here: skipped"; exit 77; }
+  local before
+  before=$(snapshot)
+  KOLV2_ELEVATION_LOG="$(windows_path "$elevation_log")" run_launcher +set name 'John Doe'
+  wait_for "the message" 60 box_shown
+  main_shown && fail "a window opened"
+  local expected
+  expected="--kolv2-elevated-in=\"$(windows_path "$game")\" +set name \"John Doe\""
+  [ "$(elevation_requests)" = 1 ] || fail "$(elevation_requests) elevation requests"
+  [ "$(cat "$elevation_log")" = "$expected" ] || fail "elevation request: $(cat "$elevation_log")"
+  # The message is the new instance's: the first one ended after its request.
+  wait_for "the first launcher to end" 30 launcher_ended
+  [ "$(cat "$work/exit.code")" = 0 ] || fail "exit code $(cat "$work/exit.code")"
+  launcher_pid=""
+  shot protected-folder >/dev/null
+  key Return
+  wait_for "the message to close" 15 no_box_shown
+  sleep 2
+  box_shown && fail "a second message"
+  [ "$(elevation_requests)" = 1 ] || fail "asked again: $(elevation_requests) elevation requests"
+  allow_changes "$main_folder"
+  [ "$(snapshot)" = "$before" ] || fail "the game folder changed"
+  [ -e "$stub_log" ] && fail "the game was started"
+  [ -s "$mci_log" ] && grep -q '^open ' "$mci_log" && fail "music played"
+  return 0
+}
+
+# A launcher started by an elevation request runs in another folder (Windows may start it in its
+# system folder) and finds the game folder in front of its command line: the game starts there,
+# the player's own command line reaches it unchanged, and -kolvdev keeps its meaning.
+scenario_elevated_start() {
+  [ -n "$runexact_exe" ] || fail "no RUNEXACT_EXE given"
+  run_elevated -KolvDev
+  wait_for "the developer start to end" 60 launcher_ended
+  box_shown && fail "a message after the developer start"
+  expect_clean_end
+  wait_for "the game start" 20 game_started
+  expect_game_start "+set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1"
+  [ "$(sed -n 3p "$stub_log")" = "cwd=$(windows_path "$game")" ] || fail "game folder: $(sed -n 3p "$stub_log")"
+  [ -e "$main_folder/user_custom.hpa" ] || fail "the developer start did not park the foreign archive"
+
+  rm "$stub_log"
+  start_launcher run_elevated +set name \"John Doe\"
+  wait_for "the modification's theme" 20 mci_has "$(theme_open SS_KOLV_Mus00.mp3)"
+  move_to StandardPlay
+  click
+  wait_for "the game start" 20 game_started
+  expect_game_start '+set name "John Doe"'
+  [ "$(sed -n 3p "$stub_log")" = "cwd=$(windows_path "$game")" ] || fail "game folder: $(sed -n 3p "$stub_log")"
+  [ -e "$main_folder/user_custom.pk3" ] || fail "Standard Play did not bring the foreign archive back"
+  move_to Exit
+  click
+  wait_for "the exit question" 15 box_shown
+  key y
+  expect_clean_end
+}
+
 case "$scenario" in
-  mod_play | exit_cancel_close | info_window | only_activate) start=window ;;
-  no_window | start_fails) start=none ;;
+  mod_play | exit_cancel_close | info_window | only_activate | non_ascii) start=window ;;
+  no_window | start_fails | protected_folder | elevated_start) start=none ;;
   *) echo "unknown scenario: $scenario" >&2; exit 2 ;;
 esac
 for tool in Xvfb xdotool import convert compare sox; do

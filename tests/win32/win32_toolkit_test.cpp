@@ -16,6 +16,7 @@
 #include "Resource.h"
 #include "Win32Toolkit.h"
 #include "engine/Platform.h"
+#include "engine/win32/WinText.h"
 #include "ui/Windows.h"
 
 namespace kolv2::ui::win32 {
@@ -92,6 +93,20 @@ TEST(Win32Resources, PicturesDecodeAtTheirOwnSize) {
     EXPECT_EQ(picture.Height(), c.height) << "resource " << c.id;
   }
   EXPECT_TRUE(Picture(GetModuleHandleA(nullptr), 999).Empty());
+}
+
+// Asks for no elevation (which also keeps file virtualization off) and declares long paths.
+TEST(Win32Resources, ManifestRunsAsInvokerAndIsLongPathAware) {
+  const HMODULE self = GetModuleHandleW(nullptr);
+  const HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(self, found)));
+  ASSERT_NE(bytes, nullptr);
+  const std::string manifest(bytes, SizeofResource(self, found));
+  EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  const size_t aware = manifest.find("<longPathAware");
+  ASSERT_NE(aware, std::string::npos);
+  EXPECT_EQ(manifest.compare(manifest.find('>', aware), 21, ">true</longPathAware>"), 0) << manifest.substr(aware, 120);
 }
 
 TEST(Win32Resources, HandCursorAndWindowIcon) {
@@ -479,6 +494,73 @@ TEST(Win32Music, LogRecordsEachCommandAndItsResult) {
   }
   EXPECT_EQ(line, "stop NoSuchSong\t" + std::to_string(result));
   DeleteFileA(log.c_str());
+}
+
+// A tenth of a second of 8-bit mono silence, as a WAV file.
+std::string Silence() {
+  const DWORD samples = 800;
+  std::string wave = "RIFF";
+  auto put32 = [&wave](DWORD value) {
+    for (int i = 0; i < 4; ++i) wave += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  auto put16 = [&wave](WORD value) {
+    wave += static_cast<char>(value & 0xff);
+    wave += static_cast<char>(value >> 8);
+  };
+  put32(36 + samples);
+  wave += "WAVEfmt ";
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(8000);
+  put16(1);
+  put16(8);
+  wave += "data";
+  put32(samples);
+  wave.append(samples, static_cast<char>(0x80));
+  return wave;
+}
+
+// A path whose letters lie outside every single-byte code page reaches the multimedia system
+// intact, because the command goes as UTF-16; so does a path deeper than MAX_PATH.
+TEST(Win32Music, OpensFilesInFoldersOutsideTheCodePageAndDeeperThan260Characters) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring base = std::wstring(temp) + L"kolv2-music-" + std::to_wstring(GetCurrentProcessId());
+  std::wstring deep = base;
+  for (int i = 0; i < 5; ++i) deep += L"\\folder" + std::to_wstring(i) + L"-" + std::wstring(50, L'x');
+  const std::wstring folders[] = {base + L"\\Gry \u0141\u00f3d\u017a \u0418\u0433\u0440\u044b", deep};
+  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+  for (const std::wstring& folder : folders) {
+    SCOPED_TRACE(Utf8Text(folder));
+    for (size_t end = base.size() + 1; end != std::wstring::npos; end = folder.find(L'\\', end + 1)) {
+      CreateDirectoryW((L"\\\\?\\" + folder.substr(0, end)).c_str(), nullptr);
+    }
+    CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
+    const std::wstring sound = folder + L"\\cisza.wav";
+    HANDLE file = CreateFileW((L"\\\\?\\" + sound).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::string wave = Silence();
+    DWORD written = 0;
+    WriteFile(file, wave.data(), static_cast<DWORD>(wave.size()), &written, nullptr);
+    CloseHandle(file);
+
+    Win32Toolkit toolkit(GetModuleHandleA(nullptr));
+    EXPECT_EQ(toolkit.SendMusicCommand("open \"" + Utf8Text(sound) + "\" type MPEGVideo alias TheSong wait"), 0);
+    EXPECT_EQ(toolkit.SendMusicCommand("play TheSong"), 0);
+    EXPECT_EQ(toolkit.SendMusicCommand("stop TheSong"), 0);
+    EXPECT_EQ(toolkit.SendMusicCommand("close TheSong wait"), 0);
+  }
+  // Both folders, and the file in each, go again.
+  for (const std::wstring& folder : folders) {
+    DeleteFileW((L"\\\\?\\" + folder + L"\\cisza.wav").c_str());
+    for (std::wstring path = folder; path.size() > base.size(); path.resize(path.rfind(L'\\'))) {
+      RemoveDirectoryW((L"\\\\?\\" + path).c_str());
+    }
+  }
+  RemoveDirectoryW(base.c_str());
 }
 
 }  // namespace

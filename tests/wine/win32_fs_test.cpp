@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,112 @@ TEST_F(WinFs, AnElementThatIsNotOneNameFailsEveryOperation) {
   EXPECT_EQ(ReadAll(Main(L"Pak0.pk3")), "pak");
 }
 
+// Holds a file open without sharing on a thread of its own, as a scanner would, for a while.
+class Holder {
+ public:
+  Holder(const std::wstring& full, DWORD milliseconds) : path_(Long(full)), milliseconds_(milliseconds) {
+    held_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, &Holder::Run, this, 0, nullptr);
+    WaitForSingleObject(held_, 10000);
+  }
+  ~Holder() {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(held_);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  bool Held() const { return opened_; }
+  bool Released() const { return InterlockedCompareExchange(&released_, 0, 0) != 0; }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto& holder = *static_cast<Holder*>(self);
+    HANDLE file = CreateFileW(holder.path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    holder.opened_ = file != INVALID_HANDLE_VALUE;
+    SetEvent(holder.held_);
+    if (holder.opened_) {
+      Sleep(holder.milliseconds_);
+      CloseHandle(file);
+    }
+    InterlockedExchange(&holder.released_, 1);
+    return 0;
+  }
+
+  std::wstring path_;
+  DWORD milliseconds_;
+  HANDLE held_ = nullptr;
+  HANDLE thread_ = nullptr;
+  bool opened_ = false;
+  mutable volatile LONG released_ = 0;
+};
+
+// A file held for a moment is waited for; one held for long fails the step in bounded time,
+// while the hold still lasts, and changes nothing.
+TEST_F(WinFs, AFileHeldByAnotherProgramIsWaitedForBriefly) {
+  struct Case {
+    const char* step;
+    DWORD holdMs;
+    bool done;
+  };
+  const Case cases[] = {
+      {"rename", 150, true},   {"remove", 150, true},   {"copy", 150, true},
+      {"rename", 2500, false}, {"remove", 2500, false}, {"copy", 2500, false},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.step) + " held " + std::to_string(c.holdMs) + " ms";
+    SCOPED_TRACE(label);
+    RemoveTree(root_ + L"\\main");
+    MakeFolder(root_ + L"\\main");
+    MakeFile(Main(L"Custom.pk3"), "custom");
+    bool done = false;
+    bool releasedBefore = false;
+    {
+      Holder holder(Main(L"Custom.pk3"), c.holdMs);
+      ASSERT_TRUE(holder.Held());
+      const std::string step = c.step;
+      if (step == "rename") done = files_->Rename({"main", "Custom.pk3"}, {"main", "Custom.hpa"});
+      if (step == "remove") done = files_->Remove({"main", "Custom.pk3"});
+      if (step == "copy") done = files_->Copy({"main", "Custom.pk3"}, {"main", "Copy.pk3"});
+      releasedBefore = holder.Released();
+    }
+    EXPECT_EQ(done, c.done);
+    if (!c.done) {
+      EXPECT_FALSE(releasedBefore) << "the step waited the whole hold out";
+      EXPECT_EQ(NamesIn(root_ + L"\\main"), std::vector<std::string>{"Custom.pk3"});
+    }
+  }
+}
+
+// A copy leaves no temporary file; the first copy into a folder removes what an earlier,
+// killed run left there, and nothing else.
+TEST_F(WinFs, CopiesLeaveNoTemporaryFileAndRemoveEarlierLeftovers) {
+  MakeFolder(Main(L"video"));
+  MakeFile(Main(L"video\\KOLVintro.RoQ"), "movie");
+  MakeFile(Main(L"video\\~kolv2-4242-7.tmp"), "half a movie");
+  MakeFile(Main(L"video\\~KOLV2-17-1.TMP"), "not written by the launcher, which writes small letters");
+  MakeFile(Main(L"video\\~kolv2-notes.tmp"), "a player's file");
+  MakeFile(Main(L"video\\~kolv2-1-2.tmp.bak"), "a player's file");
+  MakeFile(Main(L"video\\~kolv2-99-1.tmp"), "another launcher's copy in progress");
+  MakeFile(Main(L"~kolv2-5-5.tmp"), "another folder");
+  {
+    Holder writing(Main(L"video\\~kolv2-99-1.tmp"), 1000);
+    EXPECT_TRUE(files_->Copy({"main", "video", "KOLVintro.RoQ"}, {"main", "video", "intro.RoQ"}));
+  }
+  EXPECT_EQ(NamesIn(root_ + L"\\main\\video"),
+            (std::vector<std::string>{"KOLVintro.RoQ", "intro.RoQ", "~KOLV2-17-1.TMP", "~kolv2-1-2.tmp.bak",
+                                      "~kolv2-99-1.tmp", "~kolv2-notes.tmp"}));
+  EXPECT_EQ(ReadAll(Main(L"video\\intro.RoQ")), "movie");
+  EXPECT_TRUE(files_->Copy({"main", "video", "intro.RoQ"}, {"main", "video", "intro2.RoQ"}));
+  EXPECT_FALSE(files_->Copy({"main", "video", "intro.RoQ"}, {"main", "video", "KOLVintro.roq"}));
+  EXPECT_EQ(ReadAll(Main(L"video\\KOLVintro.RoQ")), "movie");
+  EXPECT_EQ(NamesIn(root_ + L"\\main\\video"),
+            (std::vector<std::string>{"KOLVintro.RoQ", "intro.RoQ", "intro2.RoQ", "~KOLV2-17-1.TMP",
+                                      "~kolv2-1-2.tmp.bak", "~kolv2-99-1.tmp", "~kolv2-notes.tmp"}));
+  EXPECT_EQ(NamesIn(root_ + L"\\main"), (std::vector<std::string>{"video\\", "~kolv2-5-5.tmp"}));
+}
+
 TEST(WinFsPath, FullPathJoinsTheGameFolderAndNamesWithBackslashes) {
   struct Case {
     const char* root;
@@ -356,6 +463,22 @@ TEST_F(WinFs, CurrentDirectoryHasNoTrailingBackslashAndIsUtf8) {
   CurrentFolderScope scope(L"C:\\");
   ASSERT_TRUE(scope.Changed());
   EXPECT_EQ(CurrentDirectory(), "C:");
+}
+
+// The game folder handed to a launcher started again elsewhere becomes its current folder, a
+// drive's root included.
+TEST_F(WinFs, EnterFolderMakesTheGameFolderCurrent) {
+  CurrentFolderScope scope(L"C:\\windows");
+  ASSERT_TRUE(scope.Changed());
+  const std::string folders[] = {Utf8Text(root_) + "\\main", "C:"};
+  for (const std::string& folder : folders) {
+    ASSERT_TRUE(EnterFolder(folder)) << folder;
+    EXPECT_EQ(CurrentDirectory(), folder);
+    ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\windows"));
+  }
+  EXPECT_FALSE(EnterFolder(Utf8Text(root_) + "\\missing"));
+  EXPECT_FALSE(EnterFolder(""));
+  EXPECT_EQ(CurrentDirectory(), "C:\\windows");
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -456,6 +579,66 @@ TEST_F(WinFs, TheGameHoldsNoneOfTheLaunchersHandles) {
   ASSERT_EQ(lines.size(), 5u) << ReadAll(log);
   EXPECT_EQ(lines[3], "std=char,char,char");
   EXPECT_EQ(lines[4], "handle=closed");
+}
+
+// A game folder deeper than 260 characters: process creation takes neither the program nor the
+// working folder at that length, so both go by their short names. The game then runs in the
+// deep folder by its short name. Wine cannot load a program from such a folder by any name:
+// there the start fails, and the launcher lives on. (Handed on as it was, a working folder of
+// that length corrupted the heap of Wine's process creation.)
+TEST_F(WinFs, StartsTheGameInAFolderDeeperThan260CharactersByItsShortName) {
+  std::wstring deep = root_;
+  for (int i = 0; i < 5; ++i) {
+    deep += L"\\folder" + std::to_wstring(i) + L" " + std::wstring(50, static_cast<wchar_t>(L'a' + i));
+    MakeFolder(deep);
+  }
+  ASSERT_GT(deep.size(), 300u);
+  wchar_t shortName[MAX_PATH];
+  const DWORD shortLength = GetShortPathNameW(Long(deep).c_str(), shortName, MAX_PATH);
+  ASSERT_GT(shortLength, 4u);
+  const std::string shortDeep = Utf8Text(std::wstring(shortName, shortLength).substr(4));
+  const std::wstring stub = WideText(ExecutableFolder()) + L"\\stubgame.exe";
+  ASSERT_TRUE(CopyFileW(stub.c_str(), Long(deep + L"\\mohaa.exe").c_str(), TRUE)) << Utf8Text(stub);
+  ASSERT_TRUE(CopyFileW(stub.c_str(), Long(root_ + L"\\mohaa.exe").c_str(), TRUE)) << Utf8Text(stub);
+
+  struct Case {
+    std::string program;
+    bool mayFail;  // Wine cannot load a program from a folder this deep
+  };
+  const Case cases[] = {
+      {Utf8Text(root_) + "\\mohaa.exe", false},
+      {Utf8Text(deep) + "\\mohaa.exe", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    DeleteFileW(Long(deep + L"\\stub-game.log").c_str());
+    bool started = false;
+    std::string reason;
+    {
+      CurrentFolderScope scope(Long(deep));
+      ASSERT_TRUE(scope.Changed());
+      started = MakeProcessStarter()->Start({c.program + " +set a 1", c.program, "+set a 1"}, reason);
+    }
+    if (!started && c.mayFail) {
+      std::printf("note: %u characters deep, the game could not be started: %s\n",
+                  static_cast<unsigned>(deep.size()), reason.c_str());
+      continue;
+    }
+    ASSERT_TRUE(started) << reason;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100 && lines.size() < 3; ++i) {  // up to 10 seconds
+      Sleep(100);
+      lines = Lines(ReadAll(deep + L"\\stub-game.log"));
+    }
+    if (lines.empty() && c.mayFail) {
+      std::printf("note: %u characters deep, the game could not be started\n", static_cast<unsigned>(deep.size()));
+      continue;
+    }
+    ASSERT_GE(lines.size(), 3u);  // the command line, the show state, the folder, maybe more
+    EXPECT_EQ(lines[0], "\"" + c.program + "\" +set a 1");
+    EXPECT_EQ(lines[1], "show=2");
+    EXPECT_EQ(lines[2], "cwd=" + shortDeep);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "Script.h"
 #include "StandardStreams.h"
+#include "app/PlatformStartupChecks.h"
 #include "engine/Platform.h"
 
 namespace {
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<ProcessStarter> process = MakeProcessStarter();
   ui::PrintingStarter printing(*process, toolkit);
   ui::Windows windows(toolkit, *files, printing, ExecutableFolder(), PathSeparator());
+  // A script cannot answer an elevation prompt: a folder it may not change ends with the message.
+  PlatformStartupChecks checks(/*mayAskElevation=*/false);
+  windows.Module().UseStartupChecks(checks);
 
   windows.Main(gameRoot, LauncherCommandLine(argc, argv));
   ui::Script script(windows, toolkit, std::cerr);

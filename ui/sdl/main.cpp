@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/PlatformStartupChecks.h"
 #include "engine/Platform.h"
 #include "ui/Windows.h"
 #include "ui/sdl/SdlToolkit.h"
@@ -20,6 +21,8 @@ void RunLauncher(int argc, char** argv) {
   std::unique_ptr<kolv2::ProcessStarter> process = kolv2::MakeProcessStarter();
   kolv2::ui::Windows windows(toolkit, *files, *process, kolv2::ExecutableFolder(), '/');
   toolkit.Attach(windows);
+  kolv2::PlatformStartupChecks checks(/*mayAskElevation=*/false);
+  windows.Module().UseStartupChecks(checks);
   windows.Main(gameRoot, kolv2::LauncherCommandLine(argc, argv));
   while (windows.AnyWindowExists() && kolv2::ui::sdl::TerminationSignal() == 0) {
     toolkit.ProcessEvents(kSignalCheckMs);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kModlClass = "Kolv2Modl";
 constexpr const char* kInfoClass = "Kolv2Info";
-constexpr const char* kBoxCaption = "Kolv2";
+constexpr const wchar_t* kBoxCaption = L"Kolv2";
 constexpr int kCheckBoxId = 1;
 constexpr UINT_PTR kTipShowTimer = 1;
 constexpr UINT_PTR kTipHideTimer = 2;
@@ -156,9 +156,8 @@ BoxAnswer Win32Toolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIc
   ++boxDepth_;
   HideTip();
   SyncCapture();
-  // Texts are UTF-8 and may name a game folder or carry a system message beyond ASCII.
-  const std::wstring message = WideText(text);
-  const int pressed = MessageBoxW(owner, message.c_str(), WideText(kBoxCaption).c_str(), type);
+  // Wide, so that a folder named in the text shows whatever letters it holds.
+  const int pressed = MessageBoxW(owner, WideText(text).c_str(), kBoxCaption, type);
   --boxDepth_;
   modl_.buttonDown = info_.buttonDown = false;
   if (modelDepth_ == 0) SyncCapture();
@@ -310,7 +309,9 @@ void Win32Toolkit::SyncCapture() {
 
 int Win32Toolkit::SendMusicCommand(std::string_view command) {
   const std::string text(command);
-  const MCIERROR result = mciSendStringA(text.c_str(), nullptr, 0, nullptr);
+  // The wide interface: the ANSI one would read a UTF-8 path in the system's code page, and a
+  // folder name outside that code page could not be named at all.
+  const MCIERROR result = mciSendStringW(WideText(command).c_str(), nullptr, 0, nullptr);
   if (!musicLog_.empty()) {
     if (FILE* log = std::fopen(musicLog_.c_str(), "ab")) {
       std::fprintf(log, "%s\t%lu\n", text.c_str(), static_cast<unsigned long>(result));
@@ -322,23 +323,29 @@ int Win32Toolkit::SendMusicCommand(std::string_view command) {
 
 void Win32Toolkit::OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
                                const std::string* directory, int showCommand) {
-  const std::string verb(operation);
-  const std::string target(file);
-  ShellExecuteA(GetDesktopWindow(), verb.c_str(), target.c_str(), parameters != nullptr ? parameters->c_str() : nullptr,
-                directory != nullptr ? directory->c_str() : nullptr, showCommand);
+  const std::wstring verb = WideText(operation);
+  const std::wstring target = WideText(file);
+  const std::wstring arguments = parameters != nullptr ? WideText(*parameters) : std::wstring();
+  const std::wstring folder = directory != nullptr ? WideText(*directory) : std::wstring();
+  ShellExecuteW(GetDesktopWindow(), verb.c_str(), target.c_str(), parameters != nullptr ? arguments.c_str() : nullptr,
+                directory != nullptr ? folder.c_str() : nullptr, showCommand);
 }
 
 Toolkit::Version Win32Toolkit::LauncherVersion() {
-  // A missing version resource shows as 0.0.0 rather than as a made-up number.
+  // Read from the program's own resource rather than through its file name, which may be
+  // longer than MAX_PATH or hold any letters. A missing version resource shows as 0.0.0
+  // rather than as a made-up number.
   Version version{0, 0, 0};
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return version;
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
-  if (size == 0) return version;
-  std::vector<unsigned char> data(size);
-  if (!GetFileVersionInfoW(path, 0, size, data.data())) return version;
+  const HMODULE self = GetModuleHandleW(nullptr);
+  const HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  if (found == nullptr) return version;
+  const HGLOBAL loaded = LoadResource(self, found);
+  const DWORD size = SizeofResource(self, found);
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr || size == 0) return version;
+  // VerQueryValueW may write into the block: query a copy.
+  std::vector<unsigned char> data(static_cast<const unsigned char*>(bytes),
+                                  static_cast<const unsigned char*>(bytes) + size);
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT fixedSize = 0;
   if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) || fixed == nullptr ||

@@ -131,7 +131,7 @@ class Win32Toolkit final : public Toolkit {
   };
   std::array<NamedPicture, 5> highlights_;
   // For tests: when the environment variable KOLV2_MCI_LOG names a file, every music command
-  // and its mciSendStringA result are appended to it, one "command<TAB>result" line each.
+  // and its mciSendStringW result are appended to it, one "command<TAB>result" line each.
   std::string musicLog_;
 };
 

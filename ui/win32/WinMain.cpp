@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Win32Toolkit.h"
+#include "app/PlatformStartupChecks.h"
 #include "engine/Platform.h"
 #include "ui/Windows.h"
 
@@ -10,14 +11,25 @@
 // once its last window is gone and the end-of-program handler has run.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   using namespace kolv2;
-  ui::win32::Win32Toolkit toolkit(instance);
+  std::string commandLine = LauncherCommandLine(__argc, __argv);
+  // Started again with administrator rights: the game folder comes with the command line, and
+  // becomes the current folder, which the game inherits.
+  const std::optional<ElevatedStart> elevated = ReadElevatedStart(commandLine);
+  if (elevated) {
+    EnterFolder(elevated->gameRoot);
+    commandLine = elevated->commandLine;
+  }
   const std::string gameRoot = CurrentDirectory();
+
+  ui::win32::Win32Toolkit toolkit(instance);
   std::unique_ptr<FileSystem> files = MakeGameFileSystem(gameRoot);
   std::unique_ptr<ProcessStarter> process = MakeProcessStarter();
   ui::Windows windows(toolkit, *files, *process, ExecutableFolder(), '\\');
   toolkit.Attach(windows);
+  PlatformStartupChecks checks(/*mayAskElevation=*/!elevated);
+  windows.Module().UseStartupChecks(checks);
 
-  windows.Main(gameRoot, LauncherCommandLine(__argc, __argv));
+  windows.Main(gameRoot, commandLine);
   toolkit.RunMessageLoop();
   windows.EndOfProgram();
   return 0;
