@@ -52,8 +52,6 @@ class Info {
 
  private:
   void Create();
-  void OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
-                   const std::string* directory, int showCommand);
 
   Toolkit& toolkit_;
   std::array<Control, kInfoControlCount> controls_;

@@ -10,7 +10,7 @@
 
 namespace kolv2::ui {
 
-// The running launcher: its code module and its two windows. A back end makes one, calls
+// The running launcher: its start-up and exit logic (App()) and its two windows. A back end makes one, calls
 // Main, feeds input to MainWindow() and InfoWindow() while AnyWindowExists(), then calls
 // EndOfProgram() once.
 class Windows : public AppWindows, public ModlActions {
@@ -28,7 +28,8 @@ class Windows : public AppWindows, public ModlActions {
 
   Modl& MainWindow() { return modl_; }
   Info& InfoWindow() { return info_; }
-  Launcher& Module() { return launcher_; }
+  // The launcher's start-up and exit logic and its module state, which the windows serve.
+  Launcher& App() { return launcher_; }
 
   // WindowSide
   BoxAnswer ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) override;

@@ -577,13 +577,13 @@ TEST(CommandLine, ArgumentsAfterTheProgramName) {
 }
 
 TEST(Prefixes, ThirteenCharactersWithoutRegardToCase) {
-  EXPECT_TRUE(HasPrefix("ZZZ_KOLV2_PAK05.pk3", kModPakPrefix));
-  EXPECT_TRUE(HasPrefix("zzz_KOLV2_map-material.pk3", kMapPakPrefix));
-  EXPECT_FALSE(HasPrefix("zzz.pk3", kModPakPrefix));
-  EXPECT_FALSE(HasPrefix("zzz_kolv2_pa", kModPakPrefix));
-  EXPECT_FALSE(HasPrefix("zzz_kolv2_paX", kModPakPrefix));  // the 13th character counts
-  EXPECT_FALSE(HasPrefix("zzz_kolv2_maq.pk3", kMapPakPrefix));
-  EXPECT_TRUE(HasPrefix("zzz_kolv2_pak", kModPakPrefix));
+  EXPECT_TRUE(SameFirst13Characters("ZZZ_KOLV2_PAK05.pk3", kModPakPrefix));
+  EXPECT_TRUE(SameFirst13Characters("zzz_KOLV2_map-material.pk3", kMapPakPrefix));
+  EXPECT_FALSE(SameFirst13Characters("zzz.pk3", kModPakPrefix));
+  EXPECT_FALSE(SameFirst13Characters("zzz_kolv2_pa", kModPakPrefix));
+  EXPECT_FALSE(SameFirst13Characters("zzz_kolv2_paX", kModPakPrefix));  // the 13th character counts
+  EXPECT_FALSE(SameFirst13Characters("zzz_kolv2_maq.pk3", kMapPakPrefix));
+  EXPECT_TRUE(SameFirst13Characters("zzz_kolv2_pak", kModPakPrefix));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "app/Version.h"
 #include "ui/MusicCommand.h"
 #include "ui/Windows.h"
 #include "ui/headless/HeadlessToolkit.h"
@@ -13,6 +14,9 @@
 
 namespace kolv2::test {
 namespace {
+
+// What the version line of the information window prints.
+std::string VersionLine() { return std::string("text KOLVver: Launcher ver ") + kShownVersion; }
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -151,10 +155,10 @@ TEST(Hover, FromTheSentenceOntoTheBoxTheOptionStaysLit) {
 
 TEST(Hover, OneMoveOverExitIsRememberedUntilCancel) {
   Launcher app;
-  EXPECT_FALSE(app.windows.Module().Module().ExitHotspotVisited);
+  EXPECT_FALSE(app.windows.App().Module().ExitHotspotVisited);
   app.MoveTo(ModlControl::Label1);
   app.Main().PointerMove(200, 20);
-  EXPECT_TRUE(app.windows.Module().Module().ExitHotspotVisited);
+  EXPECT_TRUE(app.windows.App().Module().ExitHotspotVisited);
   app.Main().Click();  // the pointer left: no hotspot takes the click
   EXPECT_TRUE(app.windows.AnyWindowExists());
 }
@@ -325,7 +329,7 @@ TEST(ExitPath, CancelKeepsTheLauncherOpenAndSilent) {
   app.MoveTo(ModlControl::Label1);
   app.Main().Click();  // nothing queued: Cancel
   EXPECT_TRUE(app.windows.AnyWindowExists());
-  EXPECT_FALSE(app.windows.Module().Module().ExitHotspotVisited);
+  EXPECT_FALSE(app.windows.App().Module().ExitHotspotVisited);
   app.Lines();
   app.MoveTo(ModlControl::Label3);  // the theme comes back only through the hover rules
   const std::vector<std::string> lines = app.Lines();
@@ -351,9 +355,9 @@ TEST(InfoWindow, OpensHidesAndIsCreatedAgainAfterItsCloseBox) {
   app.MoveTo(ModlControl::Label2);
   app.Lines();
   app.Main().Click();
-  EXPECT_THAT(app.Lines(), ElementsAre("load INFO", "show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(app.Lines(), ElementsAre("load INFO", "show INFO", VersionLine()));
   app.Main().Click();  // again while open: the same window, activated again
-  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", VersionLine()));
   info.Activated();  // already the active window: nothing
   EXPECT_THAT(app.Lines(), IsEmpty());
 
@@ -375,10 +379,10 @@ TEST(InfoWindow, OpensHidesAndIsCreatedAgainAfterItsCloseBox) {
   EXPECT_THAT(app.Lines(), ElementsAre("hide INFO"));
   EXPECT_TRUE(info.Exists());
   app.Main().Click();
-  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", VersionLine()));
   info.CloseBox();
   app.Main().Click();
-  EXPECT_THAT(app.Lines(), ElementsAre("destroy INFO", "load INFO", "show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(app.Lines(), ElementsAre("destroy INFO", "load INFO", "show INFO", VersionLine()));
 }
 
 // The music commands on an audio device that records what it was asked.

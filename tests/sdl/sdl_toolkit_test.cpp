@@ -354,7 +354,8 @@ TEST_F(SdlToolkitTest, TheInfoWindowIsActivatedAgainOnlyWhenThePlayerComesFromTh
       SDL_PushEvent(&event);
     }
     Dispatch();
-    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, c.activated ? "Launcher ver 2.0.1" : "stale");
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text,
+              c.activated ? std::string("Launcher ver ") + kShownVersion : "stale");
   }
 }
 

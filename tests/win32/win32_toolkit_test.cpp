@@ -260,7 +260,7 @@ TEST_F(LauncherWindows, InfoWindowOpensWithItsFrameAndVersionLine) {
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   // The version comes from the executable's own version information (2.0.0.1).
-  EXPECT_EQ(windows_->InfoWindow().Get(InfoControl::KOLVver).text, "Launcher ver 2.0.1");
+  EXPECT_EQ(windows_->InfoWindow().Get(InfoControl::KOLVver).text, std::string("Launcher ver ") + kShownVersion);
 
   // Its close box destroys it alone.
   SendMessageA(info, WM_CLOSE, 0, 0);
@@ -432,7 +432,7 @@ TEST_F(LauncherWindows, InfoWindowIsActivatedAgainWhenThePlayerComesFromTheMainW
     SetActiveWindow(infoWindow);
     Pump();
     EXPECT_EQ(GetActiveWindow(), infoWindow);
-    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, "Launcher ver 2.0.1");
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, std::string("Launcher ver ") + kShownVersion);
   }
 }
 

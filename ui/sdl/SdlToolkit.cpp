@@ -43,25 +43,6 @@ WindowLook LookOf(WindowId id) {
   return {kInfoCaption, kInfoClientWidth, kInfoClientHeight, "info.jpg"};
 }
 
-// The pictures that show the text labels: each picture carries its text already drawn.
-struct TextPicture {
-  std::string_view text;
-  std::string_view picture;
-};
-constexpr TextPicture kTextPictures[] = {
-    {"Activated", "A_activated.png"},
-    {"Resetting intro movies, please wait!", "A_notice.png"},
-    {"2.0", "KOLVver_initial.png"},
-    {"Launcher ver 2.0.1", "KOLVver.png"},
-};
-
-std::string_view PictureForText(std::string_view text) {
-  for (const TextPicture& entry : kTextPictures) {
-    if (entry.text == text) return entry.picture;
-  }
-  return {};
-}
-
 int Pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
 SDL_Rect PixelRect(const TwipRect& rect) {
@@ -334,9 +315,7 @@ void SdlToolkit::DropPendingInput() {
 
 int SdlToolkit::SendMusicCommand(std::string_view command) { return music_.Send(command); }
 
-void SdlToolkit::OpenWebPage(std::string_view, std::string_view file, const std::string*, const std::string*, int) {
-  OpenInBrowser(std::string(file));
-}
+void SdlToolkit::OpenUrl(std::string_view address) { OpenInBrowser(std::string(address)); }
 
 // ---- Events ----
 
@@ -605,12 +584,11 @@ void SdlToolkit::PaintControl(SDL_Surface* target, const Control& control) {
   if (!control.visible) return;
   SDL_Rect at = PixelRect(control.rect);
   if (control.kind == ControlKind::Image) {
-    if (SDL_Surface* picture = Picture(std::string(control.name) + ".png")) {
+    if (SDL_Surface* picture = Picture(control.picture)) {
       SDL_BlitSurface(picture, nullptr, target, &at);
     }
   } else if (control.kind == ControlKind::TextLabel) {
-    const std::string_view pictureName = PictureForText(control.text);
-    SDL_Surface* picture = pictureName.empty() ? nullptr : Picture(pictureName);
+    SDL_Surface* picture = control.picture.empty() ? nullptr : Picture(control.picture);
     if (picture != nullptr) {
       SDL_BlitSurface(picture, nullptr, target, &at);
     } else {

@@ -63,8 +63,7 @@ class SdlToolkit final : public Toolkit {
   void RepaintNow(WindowId window, const Control& control) override;
   void CaptureChanged(bool held) override;
   int SendMusicCommand(std::string_view command) override;
-  void OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
-                   const std::string* directory, int showCommand) override;
+  void OpenUrl(std::string_view address) override;
 
  private:
   struct Frame {

@@ -22,7 +22,7 @@ void RunLauncher(int argc, char** argv) {
   kolv2::ui::Windows windows(toolkit, *files, *process, kolv2::ExecutableFolder(), '/');
   toolkit.Attach(windows);
   kolv2::PlatformStartupChecks checks(/*mayAskElevation=*/false);
-  windows.Module().UseStartupChecks(checks);
+  windows.App().UseStartupChecks(checks);
   windows.Main(gameRoot, kolv2::LauncherCommandLine(argc, argv));
   while (windows.AnyWindowExists() && kolv2::ui::sdl::TerminationSignal() == 0) {
     toolkit.ProcessEvents(kSignalCheckMs);

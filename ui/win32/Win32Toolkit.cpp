@@ -321,14 +321,9 @@ int Win32Toolkit::SendMusicCommand(std::string_view command) {
   return static_cast<int>(result);
 }
 
-void Win32Toolkit::OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
-                               const std::string* directory, int showCommand) {
-  const std::wstring verb = WideText(operation);
-  const std::wstring target = WideText(file);
-  const std::wstring arguments = parameters != nullptr ? WideText(*parameters) : std::wstring();
-  const std::wstring folder = directory != nullptr ? WideText(*directory) : std::wstring();
-  ShellExecuteW(GetDesktopWindow(), verb.c_str(), target.c_str(), parameters != nullptr ? arguments.c_str() : nullptr,
-                directory != nullptr ? folder.c_str() : nullptr, showCommand);
+void Win32Toolkit::OpenUrl(std::string_view address) {
+  // The shell's open operation, owned by the desktop so that no launcher window waits on it.
+  ShellExecuteW(GetDesktopWindow(), L"open", WideText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 Toolkit::Version Win32Toolkit::LauncherVersion() {
