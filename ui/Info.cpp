@@ -83,6 +83,17 @@ Cursor Info::CursorAt(int xPixel, int yPixel) const {
   return hit ? Get(*hit).cursor : Cursor::Arrow;
 }
 
+std::vector<const Control*> Info::DrawingOrder() const {
+  std::vector<const Control*> order;
+  for (const Control& control : controls_) order.push_back(&control);
+  return order;
+}
+
+const Control* Info::ControlAt(int xPixel, int yPixel) const {
+  const std::optional<InfoControl> hit = HitTest(TwipsFromPixels(xPixel), TwipsFromPixels(yPixel));
+  return hit ? &Get(*hit) : nullptr;
+}
+
 void Info::PointerMove(int xPixel, int yPixel) {
   pointerX_ = TwipsFromPixels(xPixel);
   pointerY_ = TwipsFromPixels(yPixel);

@@ -181,6 +181,18 @@ Cursor Modl::CursorAt(int xPixel, int yPixel) const {
   return Cursor::Arrow;
 }
 
+std::vector<const Control*> Modl::DrawingOrder() const {
+  std::vector<const Control*> order;
+  for (ModlControl id : StackingOrder()) order.push_back(&Get(id));
+  order.push_back(&Get(ModlControl::Check1));  // a window of its own, above every label
+  return order;
+}
+
+const Control* Modl::ControlAt(int xPixel, int yPixel) const {
+  const std::optional<ModlControl> hit = HitTest(TwipsFromPixels(xPixel), TwipsFromPixels(yPixel));
+  return hit ? &Get(*hit) : nullptr;
+}
+
 std::string_view Modl::TooltipAt(int xPixel, int yPixel) const {
   const std::optional<ModlControl> hit = HitTest(TwipsFromPixels(xPixel), TwipsFromPixels(yPixel));
   return hit ? Get(*hit).tooltip : std::string_view();

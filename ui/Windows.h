@@ -11,7 +11,7 @@
 namespace kolv2::ui {
 
 // The running launcher: its start-up and exit logic (App()) and its two windows. A back end makes one, calls
-// Main, feeds input to MainWindow() and InfoWindow() while AnyWindowExists(), then calls
+// Main, feeds input to Window(id) while AnyWindowExists(), then calls
 // EndOfProgram() once.
 class Windows : public AppWindows, public ModlActions {
  public:
@@ -28,6 +28,11 @@ class Windows : public AppWindows, public ModlActions {
 
   Modl& MainWindow() { return modl_; }
   Info& InfoWindow() { return info_; }
+  // Either window, as a back end handles it.
+  WindowModel& Window(WindowId id) {
+    if (id == WindowId::Modl) return modl_;
+    return info_;
+  }
   // The launcher's start-up and exit logic and its module state, which the windows serve.
   Launcher& App() { return launcher_; }
 

@@ -30,10 +30,11 @@ void RunLauncher(int argc, char** argv) {
   if (kolv2::ui::sdl::TerminationSignal() != 0) {
     // Ends like any close other than Exit: music off, both windows closed, the folder as it
     // is. The toolkit shows no box from now on.
-    if (windows.MainWindow().Exists()) {
-      windows.MainWindow().CloseBox();
-    } else if (windows.InfoWindow().Exists()) {
-      windows.InfoWindow().CloseBox();
+    for (kolv2::ui::WindowId id : {kolv2::ui::WindowId::Modl, kolv2::ui::WindowId::Info}) {
+      if (windows.Window(id).Exists()) {
+        windows.Window(id).CloseBox();
+        break;
+      }
     }
   }
   // May show the advisory message with no window left.
