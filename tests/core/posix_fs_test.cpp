@@ -97,6 +97,7 @@ TEST(Lookup, AnEnumeratedNameStaysOneComponent) {
   EXPECT_THAT(dir.List("main"), ElementsAre("a\\..\\b.hpa"));
   for (const RelPath& escaping : {RelPath{"main", ".."}, RelPath{"main", "../outside.hpa"}, RelPath{"main", "."},
                                   RelPath{"..", "x"}, RelPath{"main", ""}}) {
+    SCOPED_TRACE(::testing::PrintToString(escaping.parts));
     EXPECT_FALSE(files.Rename({"main", "a\\..\\b.hpa"}, escaping));
     EXPECT_FALSE(files.Copy({"main", "a\\..\\b.hpa"}, escaping));
     EXPECT_FALSE(files.Remove(escaping));
@@ -269,6 +270,7 @@ TEST(Rename, ListsTheFolderOncePerEnumeration) {
   PosixFileSystem files(dir.Root());
   std::vector<std::string> names;
   for (const auto& [from, to] : {std::pair{".pk3", ".hpa"}, {".hpa", ".pk3"}, {".pk3", ".hpa"}}) {
+    SCOPED_TRACE(std::string(from) + " to " + to);
     ASSERT_TRUE(files.Enumerate({"main"}, from, names));
     ASSERT_EQ(names.size(), count);
     for (const std::string& name : names)
@@ -436,6 +438,7 @@ TEST(Lookup, LetterCaseTwinsAreAmbiguousUnlessTheExactNameExists) {
     EXPECT_EQ(c.operation(files), c.succeeds);
     EXPECT_EQ(dir.List("main/video"), c.after);
     for (const char* name : {"intro.RoQ", "INTRO.ROQ"}) {
+      SCOPED_TRACE(name);
       const std::string path = std::string("main/video/") + name;
       if (dir.Has(path)) {
         EXPECT_EQ(dir.Read(path), name == std::string("intro.RoQ") ? "game movie" : "player movie");

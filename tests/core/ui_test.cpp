@@ -88,6 +88,7 @@ TEST(Hover, TheLeaveTestCountsTheEdgesAsInside) {
   const Case cases[] = {{0, 0, true},    {w, h, true},    {w, 0, true},       {0, h, true},
                         {-1, 10, false}, {10, -1, false}, {w + 1, 10, false}, {10, h + 1, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "pointer at " << c.x << "," << c.y << " twips");
     Launcher app;
     app.Main().Label4_MouseMove(100, 100);  // takes the capture for Text1 and lights MP
     ASSERT_EQ(app.Main().GetCapture(), ModlControl::Text1);
@@ -113,6 +114,7 @@ TEST(Hover, AHighlightIsUpExactlyWhileThePointerIsOverItsHotspot) {
   for (const Case& c : cases) {
     Launcher app;
     const std::string name(app.Main().Get(c.highlight).name);
+    SCOPED_TRACE(std::string(app.Main().Get(c.hotspot).name) + " lights " + name);
     app.Lines();
     app.MoveTo(c.hotspot);
     EXPECT_TRUE(app.Main().Get(c.highlight).visible) << name;
@@ -271,6 +273,7 @@ TEST(Music, EachStateAndEventSendsItsCommands) {
 
 TEST(Music, ASentenceClickEndsLikeABoxClick) {
   for (const int startValue : {0, 1}) {
+    SCOPED_TRACE(startValue == 0 ? "the box unticked at first" : "the box ticked at first");
     Launcher viaBox;
     Launcher viaSentence;
     for (Launcher* app : {&viaBox, &viaSentence}) {
@@ -367,6 +370,7 @@ TEST(InfoWindow, OpensHidesAndIsCreatedAgainAfterItsCloseBox) {
   };
   for (const Link& link : {Link{248, 552, "open: https://www.mohaa-modding.example/"},
                            Link{248, 584, "open: https://www.varrowmere.example/"}}) {
+    SCOPED_TRACE(link.line);
     info.PointerMove(link.x, link.y);
     info.Click();
     EXPECT_THAT(app.Lines(), ElementsAre(link.line));

@@ -17,6 +17,7 @@
 #include "Win32Toolkit.h"
 #include "engine/Platform.h"
 #include "engine/win32/WinText.h"
+#include "tests/Doubles.h"
 #include "ui/Windows.h"
 
 namespace kolv2::ui::win32 {
@@ -65,14 +66,7 @@ void RemoveTree(const std::string& path) {
   RemoveDirectoryA(path.c_str());
 }
 
-class RecordingStarter : public ProcessStarter {
- public:
-  bool Start(const GameStart& start, std::string&) override {
-    starts.push_back(start);
-    return true;
-  }
-  std::vector<GameStart> starts;
-};
+using test::RecordingStarter;
 
 TEST(Win32Resources, PicturesDecodeAtTheirOwnSize) {
   GdiPlusSession session;
