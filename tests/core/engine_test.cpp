@@ -425,6 +425,9 @@ TEST(Restore, AnswersDecideWhatHappens) {
   };
   for (const Case c :
        {Case{BoxAnswer::Yes, false, true}, Case{BoxAnswer::No, true, true}, Case{BoxAnswer::Cancel, false, false}}) {
+    SCOPED_TRACE(c.answer == BoxAnswer::Yes  ? "answered Yes"
+                 : c.answer == BoxAnswer::No ? "answered No"
+                                             : "answered Cancel");
     Rig rig;
     rig.dir.File("main/a.hpa");
     rig.dir.File("main/b.HPA");
