@@ -14,6 +14,10 @@ trap 'echo "make-assets: a command failed at line $LINENO" >&2' ERR
 export MAGICK_THREAD_LIMIT=1
 export MAGICK_TMPDIR="$tmp"
 
+# The version line shows major.minor.revision of the project's version (major.minor.build.revision).
+version=$(sed -n 's/^project(kolv2 VERSION \([0-9]*\)\.\([0-9]*\)\.[0-9]*\.\([0-9]*\).*/\1.\2.\3/p' "$out/../CMakeLists.txt")
+[ -n "$version" ] || { echo "make-assets: no version in CMakeLists.txt" >&2; exit 1; }
+
 urw=/usr/share/fonts/opentype/urw-base35
 kSans="$urw/NimbusSans-Bold.otf"
 kNarrow="$urw/NimbusSansNarrow-Bold.otf"
@@ -267,7 +271,7 @@ label() {
 label "$out/A_activated.png" 56 17 "$kComic" 13 'rgb(192,192,192)' 12 "Activated"
 label "$out/A_notice.png" 209 17 "$kComic" 13 'rgb(192,192,192)' 12 "Resetting intro movies, please wait!"
 # The chancery face has no bold cut; a hairline stroke in the text colour thickens it.
-label "$out/KOLVver.png" 153 17 "$kChancery" 13 white 12 "Launcher ver 2.0.1" -stroke white -strokewidth 0.35
+label "$out/KOLVver.png" 153 17 "$kChancery" 13 white 12 "Launcher ver $version" -stroke white -strokewidth 0.35
 label "$out/KOLVver_initial.png" 153 17 "$kChancery" 13 white 12 "2.0" -stroke white -strokewidth 0.35
 
 # ---------------------------------------------------------------------------------------------

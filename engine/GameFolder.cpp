@@ -24,8 +24,10 @@ RelPath InMain(std::string name) { return kMain.Child(std::move(name)); }
 
 }  // namespace
 
-bool HasPrefix(std::string_view name, std::string_view prefix) {
-  return name.size() >= 13 && prefix.size() >= 13 && EqualsIgnoringCase(name.substr(0, 13), prefix.substr(0, 13));
+bool SameFirst13Characters(std::string_view name, std::string_view prefix) {
+  constexpr size_t kLength = 13;  // the length of "zzz_kolv2_pak" and "zzz_kolv2_map"
+  return name.size() >= kLength && prefix.size() >= kLength &&
+         EqualsIgnoringCase(name.substr(0, kLength), prefix.substr(0, kLength));
 }
 
 std::string ExitPrompt(std::string_view activeGameStatus) {
@@ -105,7 +107,7 @@ bool GameFolder::CheckRenameFailure() {
 
 bool GameFolder::ParkForeignPaks() {
   for (const std::string& name : EnumerateOrFail(".pk3")) {
-    if (IsOriginalPak(name) || HasPrefix(name, module_.ModPakPrefix)) continue;
+    if (IsOriginalPak(name) || SameFirst13Characters(name, module_.ModPakPrefix)) continue;
     RenameOrFail(InMain(name), InMain(Base(name) + ".hpa"));
     if (!CheckRenameFailure()) return false;
   }
@@ -114,7 +116,7 @@ bool GameFolder::ParkForeignPaks() {
 
 bool GameFolder::UnparkModPaks() {
   for (const std::string& name : EnumerateOrFail(".hpa")) {
-    if (!HasPrefix(name, module_.ModPakPrefix) && !HasPrefix(name, kMapPakPrefix)) continue;
+    if (!SameFirst13Characters(name, module_.ModPakPrefix) && !SameFirst13Characters(name, kMapPakPrefix)) continue;
     RenameOrFail(InMain(name), InMain(Base(name) + ".pk3"));
     if (!CheckRenameFailure()) return false;
   }
@@ -234,7 +236,7 @@ bool GameFolder::ParkModPaks() {
   for (const std::string& name : EnumerateOrFail(".pk3")) {
     const bool gameOwn = IsOriginalPak(name) && !EqualsIgnoringCase(name, "zzz_kolv2_map-material.pk3");
     if (gameOwn) continue;
-    if (!HasPrefix(name, module_.ModPakPrefix) && !HasPrefix(name, kMapPakPrefix)) continue;
+    if (!SameFirst13Characters(name, module_.ModPakPrefix) && !SameFirst13Characters(name, kMapPakPrefix)) continue;
     if (LastThreeAre(name, "hpa")) continue;
     RenameOrFail(InMain(name), InMain(Base(name) + ".hpa"));
     if (!CheckRenameFailure()) return false;
@@ -244,7 +246,7 @@ bool GameFolder::ParkModPaks() {
 
 bool GameFolder::UnparkForeignPaks() {
   for (const std::string& name : EnumerateOrFail(".hpa")) {
-    if (HasPrefix(name, module_.ModPakPrefix) || HasPrefix(name, kMapPakPrefix)) continue;
+    if (SameFirst13Characters(name, module_.ModPakPrefix) || SameFirst13Characters(name, kMapPakPrefix)) continue;
     if (LastThreeAre(name, "pk3")) continue;
     RenameOrFail(InMain(name), InMain(Base(name) + ".pk3"));
     if (!CheckRenameFailure()) return false;

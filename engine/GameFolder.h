@@ -53,8 +53,10 @@ std::string ExitPrompt(std::string_view activeGameStatus);
 // was started, `reason` why it failed.
 std::string StartFailureMessage(std::string_view program, std::string_view reason);
 
-// True when the first 13 characters of `name`, lower-cased, equal `prefix` lower-cased.
-bool HasPrefix(std::string_view name, std::string_view prefix);
+// True when `name` and `prefix` both have at least 13 characters and their first 13 agree,
+// ASCII case ignored. Only the length of "zzz_kolv2_pak" counts: "zzz_kolv2_pak05.pk3" and
+// "ZZZ_KOLV2_PAKfoo" share it.
+bool SameFirst13Characters(std::string_view name, std::string_view prefix);
 
 // The game folder and the sequences that switch it. Each sequence starts with a clear
 // PendingFailure; a failing file step is skipped and remembered until the next checkpoint.

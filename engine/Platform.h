@@ -43,6 +43,14 @@ bool ProcessElevated();
 // has no such request.
 bool RestartElevated(const std::string& arguments, const std::string& folder);
 
+// A full path outside the game folder (a theme to play) as it exists on disk. A game folder
+// copied from Windows may hold names that differ from what the launcher asks for only in
+// letter case: where the file system tells letter case apart, returns `path` itself when it
+// exists, otherwise the existing path whose components match `path`'s without regard to ASCII
+// case (an exact component wins over a case variant). Returns `path` unchanged when no such
+// path exists, and always where the file system ignores letter case anyway.
+std::string ResolveLetterCase(const std::string& path);
+
 // Makes `folder` the current directory; false when it cannot.
 bool EnterFolder(const std::string& folder);
 

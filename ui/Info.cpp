@@ -3,15 +3,18 @@
 namespace kolv2::ui {
 namespace {
 
-constexpr int kShowNormal = 1;
-
+// The controls in table order (their drawing order); rectangles in twips.
+//   Label3   the Exit hotspot at the bottom right: hides the window.
+//   Label2   the modification's web address: opens it.
+//   Label1   the community's web address: opens it.
+//   KOLVver  the version line, "Launcher ver 2.0.1" once the window was activated.
 std::array<Control, kInfoControlCount> InitialControls() {
   using K = ControlKind;
   return {{
       {"Label3", K::Hotspot, {6840, 8640, 615, 375}, true, Cursor::Hand, "", ""},
       {"Label2", K::Hotspot, {2400, 8640, 2655, 255}, true, Cursor::Hand, "", ""},
       {"Label1", K::Hotspot, {2880, 8160, 1695, 255}, true, Cursor::Hand, "", ""},
-      {"KOLVver", K::TextLabel, {120, 8640, 2295, 255}, true, Cursor::Arrow, "", "2.0"},
+      {"KOLVver", K::TextLabel, {120, 8640, 2295, 255}, true, Cursor::Arrow, "", "2.0", 0, "KOLVver_initial.png"},
   }};
 }
 
@@ -61,6 +64,8 @@ void Info::Form_Activate() {
   Control& line = controls_[static_cast<size_t>(InfoControl::KOLVver)];
   line.text = "Launcher ver " + std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
               std::to_string(version.revision);
+  // assets/make-assets.sh draws this picture with the project's version, as the line reads.
+  line.picture = "KOLVver.png";
   toolkit_.ControlChanged(WindowId::Info, line);
 }
 
@@ -76,6 +81,17 @@ std::optional<InfoControl> Info::HitTest(int x, int y) const {
 Cursor Info::CursorAt(int xPixel, int yPixel) const {
   const std::optional<InfoControl> hit = HitTest(TwipsFromPixels(xPixel), TwipsFromPixels(yPixel));
   return hit ? Get(*hit).cursor : Cursor::Arrow;
+}
+
+std::vector<const Control*> Info::DrawingOrder() const {
+  std::vector<const Control*> order;
+  for (const Control& control : controls_) order.push_back(&control);
+  return order;
+}
+
+const Control* Info::ControlAt(int xPixel, int yPixel) const {
+  const std::optional<InfoControl> hit = HitTest(TwipsFromPixels(xPixel), TwipsFromPixels(yPixel));
+  return hit ? &Get(*hit) : nullptr;
 }
 
 void Info::PointerMove(int xPixel, int yPixel) {
@@ -95,13 +111,8 @@ void Info::Click() {
   }
 }
 
-void Info::Label1_Click() { OpenWebPage("open", kCommunitySite, nullptr, nullptr, kShowNormal); }
-void Info::Label2_Click() { OpenWebPage("open", kModSite, nullptr, nullptr, kShowNormal); }
+void Info::Label1_Click() { toolkit_.OpenUrl(kCommunitySite); }
+void Info::Label2_Click() { toolkit_.OpenUrl(kModSite); }
 void Info::Label3_Click() { Hide(); }
-
-void Info::OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
-                       const std::string* directory, int showCommand) {
-  toolkit_.OpenWebPage(operation, file, parameters, directory, showCommand);
-}
 
 }  // namespace kolv2::ui

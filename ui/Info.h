@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Toolkit.h"
+#include "WindowModel.h"
 
 namespace kolv2::ui {
 
@@ -21,25 +22,25 @@ inline constexpr std::string_view kModSite = "https://www.varrowmere.example/";
 
 // The information window as a model. It exists between its first showing and its close box
 // (or the end of the program); hiding keeps it.
-class Info {
+class Info final : public WindowModel {
  public:
   explicit Info(Toolkit& toolkit);
 
   void Show();  // creates it first when needed, shows it, activates it
   void Hide();
   void Destroy();
-  bool Exists() const { return exists_; }
+  bool Exists() const override { return exists_; }
   bool Visible() const { return visible_; }
 
   // Input from a back end: client pixels, a click, the close box, and activation when the
   // user moves to this window from the main window.
-  void PointerMove(int xPixel, int yPixel);
-  void Click();
-  void CloseBox() { Destroy(); }
+  void PointerMove(int xPixel, int yPixel) override;
+  void Click() override;
+  void CloseBox() override { Destroy(); }
   // The window became the active one coming from the main window (raises Form_Activate
   // unless it already was active), or lost that place.
-  void Activated();
-  void Deactivated() { active_ = false; }
+  void Activated() override;
+  void Deactivated() override { active_ = false; }
 
   void Form_Activate();
   void Label1_Click();
@@ -48,12 +49,20 @@ class Info {
 
   const Control& Get(InfoControl id) const { return controls_[static_cast<size_t>(id)]; }
   std::optional<InfoControl> HitTest(int x, int y) const;
-  Cursor CursorAt(int xPixel, int yPixel) const;
+  Cursor CursorAt(int xPixel, int yPixel) const override;
+
+  // WindowModel
+  WindowId Id() const override { return WindowId::Info; }
+  std::string_view Caption() const override { return kInfoCaption; }
+  int ClientWidth() const override { return kInfoClientWidth; }
+  int ClientHeight() const override { return kInfoClientHeight; }
+  std::string_view Background() const override { return "info.jpg"; }
+  ControlTable Controls() const override { return {controls_.data(), controls_.size()}; }
+  std::vector<const Control*> DrawingOrder() const override;
+  const Control* ControlAt(int xPixel, int yPixel) const override;
 
  private:
   void Create();
-  void OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
-                   const std::string* directory, int showCommand);
 
   Toolkit& toolkit_;
   std::array<Control, kInfoControlCount> controls_;

@@ -7,6 +7,21 @@ constexpr std::string_view kActivated = "Activated";
 constexpr std::string_view kIntroNotice = "Resetting intro movies, please wait!";
 
 // The controls in table order; rectangles in twips (left, top, width, height).
+//
+// What each name is:
+//   Label1  Exit hotspot (top left): lights EX; its click asks whether to leave.
+//   Label2  Info hotspot, below it: lights INf; its click shows the information window.
+//   Label3  Standard Play hotspot: lights SP; its click restores and starts the game.
+//   Label4  Mod Play hotspot: lights MP; its click activates the modification and starts it.
+//   Label5  the "only activate" caption around the check box: lights AcT; its click toggles it.
+//   Check1  the "only activate" check box: ticked, a play click switches without starting.
+//   EX, INf, MP, SP, AcT  the gold highlight images of Exit, Info, Mod Play, Standard Play and
+//           the "only activate" caption.
+//   Text1..Text5  hidden text boxes that only hold the mouse capture while a highlight is lit:
+//           Text1 Mod Play, Text2 Standard Play, Text3 Exit, Text4 Info, Text5 "only activate".
+//           A click while one holds it is that hotspot's click.
+//   A1, A2  "Activated" under Mod Play and under Standard Play, once a switch is done.
+//   A3      "Resetting intro movies, please wait!" while the intro movies are put back.
 std::array<Control, kModlControlCount> InitialControls() {
   using K = ControlKind;
   return {{
@@ -22,19 +37,43 @@ std::array<Control, kModlControlCount> InitialControls() {
        Cursor::Hand,
        "For information about this option see Info",
        ""},
-      {"EX", K::Image, {75, 75, 525, 315}, false, Cursor::Arrow, "", ""},
-      {"INf", K::Image, {60, 520, 540, 285}, false, Cursor::Arrow, "", ""},
-      {"MP", K::Image, {1440, 1990, 1200, 315}, false, Cursor::Arrow, "", ""},
-      {"SP", K::Image, {3855, 1965, 1905, 345}, false, Cursor::Arrow, "", ""},
-      {"AcT", K::Image, {2355, 3540, 3915, 330}, false, Cursor::Arrow, "", ""},
+      {"EX", K::Image, {75, 75, 525, 315}, false, Cursor::Arrow, "", "", 0, "EX.png"},
+      {"INf", K::Image, {60, 520, 540, 285}, false, Cursor::Arrow, "", "", 0, "INf.png"},
+      {"MP", K::Image, {1440, 1990, 1200, 315}, false, Cursor::Arrow, "", "", 0, "MP.png"},
+      {"SP", K::Image, {3855, 1965, 1905, 345}, false, Cursor::Arrow, "", "", 0, "SP.png"},
+      {"AcT", K::Image, {2355, 3540, 3915, 330}, false, Cursor::Arrow, "", "", 0, "AcT.png"},
       {"Text1", K::CaptureBox, {5640, 840, 495, 255}, false, Cursor::Arrow, "", ""},
       {"Text2", K::CaptureBox, {5160, 840, 495, 270}, false, Cursor::Arrow, "", ""},
       {"Text3", K::CaptureBox, {4920, 1200, 375, 285}, false, Cursor::Arrow, "", ""},
       {"Text4", K::CaptureBox, {5400, 1200, 375, 285}, false, Cursor::Arrow, "", ""},
       {"Text5", K::CaptureBox, {5880, 1200, 375, 285}, false, Cursor::Arrow, "", ""},
-      {"A1", K::TextLabel, {1455, 2280, 840, 255}, false, Cursor::Arrow, "", std::string(kActivated)},
-      {"A2", K::TextLabel, {3900, 2280, 855, 255}, false, Cursor::Arrow, "", std::string(kActivated)},
-      {"A3", K::TextLabel, {1680, 3000, 3135, 255}, false, Cursor::Arrow, "", std::string(kIntroNotice)},
+      {"A1",
+       K::TextLabel,
+       {1455, 2280, 840, 255},
+       false,
+       Cursor::Arrow,
+       "",
+       std::string(kActivated),
+       0,
+       "A_activated.png"},
+      {"A2",
+       K::TextLabel,
+       {3900, 2280, 855, 255},
+       false,
+       Cursor::Arrow,
+       "",
+       std::string(kActivated),
+       0,
+       "A_activated.png"},
+      {"A3",
+       K::TextLabel,
+       {1680, 3000, 3135, 255},
+       false,
+       Cursor::Arrow,
+       "",
+       std::string(kIntroNotice),
+       0,
+       "A_notice.png"},
   }};
 }
 
@@ -140,6 +179,18 @@ Cursor Modl::CursorAt(int xPixel, int yPixel) const {
     if (control.kind != ControlKind::Image && control.visible && control.rect.Covers(x, y)) return control.cursor;
   }
   return Cursor::Arrow;
+}
+
+std::vector<const Control*> Modl::DrawingOrder() const {
+  std::vector<const Control*> order;
+  for (ModlControl id : StackingOrder()) order.push_back(&Get(id));
+  order.push_back(&Get(ModlControl::Check1));  // a window of its own, above every label
+  return order;
+}
+
+const Control* Modl::ControlAt(int xPixel, int yPixel) const {
+  const std::optional<ModlControl> hit = HitTest(TwipsFromPixels(xPixel), TwipsFromPixels(yPixel));
+  return hit ? &Get(*hit) : nullptr;
 }
 
 std::string_view Modl::TooltipAt(int xPixel, int yPixel) const {

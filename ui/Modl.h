@@ -6,6 +6,7 @@
 
 #include "ThemePlayer.h"
 #include "Toolkit.h"
+#include "WindowModel.h"
 
 namespace kolv2::ui {
 
@@ -53,7 +54,7 @@ class ModlActions {
 
 // The main window as a model: its controls, the modelled mouse capture, the hover and click
 // handlers under their toolkit names, and the theme music.
-class Modl {
+class Modl final : public WindowModel {
  public:
   Modl(Toolkit& toolkit, ModlActions& actions);
 
@@ -64,16 +65,16 @@ class Modl {
   // Destroys the window: runs its unload handler, then removes it. A second call while the
   // first runs does nothing (the window counts as gone already).
   void Destroy();
-  bool Exists() const { return exists_ && !destroying_; }
+  bool Exists() const override { return exists_ && !destroying_; }
   bool Loaded() const { return loaded_; }
   bool Visible() const { return visible_; }
 
   // Input from a back end: client pixels (outside the window too, while the capture is
   // held), a click of the left button, the space bar, the close box.
-  void PointerMove(int xPixel, int yPixel);
-  void Click();
-  void SpaceBar();
-  void CloseBox() { Destroy(); }
+  void PointerMove(int xPixel, int yPixel) override;
+  void Click() override;
+  void SpaceBar() override;
+  void CloseBox() override { Destroy(); }
 
   // Handlers. Pointer positions are twips relative to the control that receives the move.
   void Form_Load();
@@ -119,9 +120,20 @@ class Modl {
   static const std::array<ModlControl, 13>& StackingOrder();
   // The topmost shown control at a point in twips, or none.
   std::optional<ModlControl> HitTest(int x, int y) const;
-  Cursor CursorAt(int xPixel, int yPixel) const;
-  std::string_view TooltipAt(int xPixel, int yPixel) const;
+  Cursor CursorAt(int xPixel, int yPixel) const override;
+  std::string_view TooltipAt(int xPixel, int yPixel) const override;
   bool PointerKnown() const { return pointerKnown_; }
+
+  // WindowModel
+  WindowId Id() const override { return WindowId::Modl; }
+  std::string_view Caption() const override { return kModlCaption; }
+  int ClientWidth() const override { return kModlClientWidth; }
+  int ClientHeight() const override { return kModlClientHeight; }
+  std::string_view Background() const override { return "modl.jpg"; }
+  ControlTable Controls() const override { return {controls_.data(), controls_.size()}; }
+  std::vector<const Control*> DrawingOrder() const override;
+  const Control* ControlAt(int xPixel, int yPixel) const override;
+  bool HasTooltips() const override { return true; }
 
   ThemePlayer music;
 

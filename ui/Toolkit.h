@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Version.h"
 #include "engine/WindowSide.h"
 
 namespace kolv2::ui {
@@ -56,6 +57,9 @@ struct Control {
   std::string_view tooltip;
   std::string text;  // a text label's text
   int value = 0;     // the check box's value: 0 unticked, 1 ticked
+  // The embedded picture that shows an image, or a text label with its text already drawn
+  // ("EX.png"); empty where the back end draws the text itself.
+  std::string_view picture = {};
 };
 
 // What a back end provides to the window models. The models hold all state and decide
@@ -91,9 +95,9 @@ class Toolkit {
   // code otherwise; the caller never looks at it.
   virtual int SendMusicCommand(std::string_view command) = 0;
 
-  // Hands a document or address to the shell's open operation, owned by the desktop.
-  virtual void OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
-                           const std::string* directory, int showCommand) = 0;
+  // Opens a web address in the user's browser and returns without waiting for it. A missing
+  // browser is not reported: the launcher goes on either way.
+  virtual void OpenUrl(std::string_view address) = 0;
 
   // The launcher's version: major, minor, revision. A back end with version information in
   // its executable reads it from there.
@@ -102,7 +106,7 @@ class Toolkit {
     int minor;
     int revision;
   };
-  virtual Version LauncherVersion() { return {2, 0, 1}; }
+  virtual Version LauncherVersion() { return {kVersionMajor, kVersionMinor, kVersionRevision}; }
 };
 
 }  // namespace kolv2::ui

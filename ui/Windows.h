@@ -10,8 +10,8 @@
 
 namespace kolv2::ui {
 
-// The running launcher: its code module and its two windows. A back end makes one, calls
-// Main, feeds input to MainWindow() and InfoWindow() while AnyWindowExists(), then calls
+// The running launcher: its start-up and exit logic (App()) and its two windows. A back end makes one, calls
+// Main, feeds input to Window(id) while AnyWindowExists(), then calls
 // EndOfProgram() once.
 class Windows : public AppWindows, public ModlActions {
  public:
@@ -28,7 +28,13 @@ class Windows : public AppWindows, public ModlActions {
 
   Modl& MainWindow() { return modl_; }
   Info& InfoWindow() { return info_; }
-  Launcher& Module() { return launcher_; }
+  // Either window, as a back end handles it.
+  WindowModel& Window(WindowId id) {
+    if (id == WindowId::Modl) return modl_;
+    return info_;
+  }
+  // The launcher's start-up and exit logic and its module state, which the windows serve.
+  Launcher& App() { return launcher_; }
 
   // WindowSide
   BoxAnswer ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) override;

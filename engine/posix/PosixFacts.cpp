@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -135,6 +136,23 @@ bool EnterFolder(const std::string& folder) { return chdir(folder.c_str()) == 0;
 
 std::unique_ptr<FileSystem> MakeGameFileSystem(const std::string& gameRoot) {
   return std::make_unique<PosixFileSystem>(gameRoot);
+}
+
+std::string ResolveLetterCase(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || path.front() != '/' || ::stat(path.c_str(), &info) == 0) return path;
+  // The game folder's own lookup below the root: each name exactly first, then without regard
+  // to case.
+  RelPath parts;
+  for (size_t start = 1; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  PosixFileSystem root("");
+  const std::string resolved = root.FullPath(parts);
+  return ::stat(resolved.c_str(), &info) == 0 ? resolved : path;
 }
 
 }  // namespace kolv2

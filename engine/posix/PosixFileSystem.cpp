@@ -463,6 +463,7 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
   // No unnamed files here: a named temporary file, renamed into place without replacing.
   std::random_device seed;
   std::mt19937 random(seed());
+  // Sixteen random names that are all taken mean something else is wrong: the copy fails.
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));

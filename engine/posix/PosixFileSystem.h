@@ -38,7 +38,11 @@ class PosixFileSystem : public FileSystem {
  public:
   using NameCalls = PosixNameCalls;
 
-  // At most this many folder descriptors are kept between calls.
+  // At most this many folder descriptors are kept between calls. The sequences open four
+  // folders below the game folder (main, main/sound, main/sound/music, main/video; the asset
+  // folders are only renamed), so with room to spare every folder stays open across them all, while a caller that
+  // wanders through many folders cannot pile up descriptors: past the bound all are closed
+  // when the call ends and opened again on demand.
   static constexpr size_t kKeptFolders = 16;
 
   // The game folder at `root` (empty: "/").
@@ -102,6 +106,9 @@ class PosixFileSystem : public FileSystem {
 
   // The descriptor of the folder named by the first `count` names of `path` (every name
   // resolved); -1 when it cannot be opened, with errno telling why (ENOTUNIQ: ambiguous).
+  // The descriptor belongs to this object: the caller never closes it, and may use it until
+  // the public call that obtained it returns (a kept folder that no longer sits under its
+  // path is retired, not closed, until then). After that it may be closed or reused.
   int Folder(const RelPath& path, size_t count);
   int Folder(const RelPath& path) { return Folder(path, path.parts.size()); }
   int ParentFolder(const RelPath& path) { return Folder(path, path.parts.size() - 1); }

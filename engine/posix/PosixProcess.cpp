@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -78,6 +79,19 @@ void DetachFromTheLauncher(int& reportPipe) {
   sigaction(SIGPIPE, &defaultAction, nullptr);
 }
 
+// The path to hand to exec for `program`. A full path that the kernel would refuse as too long
+// (a game folder deeper than PATH_MAX) is handed over relative to the current directory when
+// the program lies right in it, as the game does in its game folder. Every other path stays
+// full: a game that is a script sees the path it was started by as its own name.
+std::string ExecPath(const std::string& program) {
+  if (program.size() < PATH_MAX) return program;
+  const size_t slash = program.rfind('/');
+  if (slash == std::string::npos || slash + 1 == program.size()) return program;
+  const std::string here = CurrentDirectory();  // "" for the root, like the folder part of "/x"
+  if (here.size() != slash || program.compare(0, slash, here) != 0) return program;
+  return "./" + program.substr(slash + 1);
+}
+
 // Runs the game without a shell. A Windows game that the kernel refuses to execute is handed
 // to wine, found on PATH. The launcher neither waits for the game nor keeps it as a child:
 // an intermediate process starts it and exits at once.
@@ -85,9 +99,11 @@ class PosixProcessStarter : public ProcessStarter {
  public:
   bool Start(const GameStart& start, std::string& reason) override {
     std::vector<std::string> arguments = SplitCommandLine(start.arguments);
+    const std::string execPath = ExecPath(start.program);
     std::vector<std::string> direct = {start.program};
     direct.insert(direct.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> throughWine = {"wine", start.program};
+    // Wine opens the program by the name it is given: the same name as exec gets.
+    std::vector<std::string> throughWine = {"wine", execPath};
     throughWine.insert(throughWine.end(), arguments.begin(), arguments.end());
     std::vector<char*> directArgv = Argv(direct);
     std::vector<char*> wineArgv = Argv(throughWine);
@@ -112,7 +128,7 @@ class PosixProcessStarter : public ProcessStarter {
       const pid_t game = fork();
       if (game < 0) Report(reportPipe, {FailureReport::kFork, errno, 0});
       if (game == 0) {
-        execv(start.program.c_str(), directArgv.data());
+        execv(execPath.c_str(), directArgv.data());
         const int error = errno;
         if (error != ENOEXEC && error != EACCES) Report(reportPipe, {FailureReport::kRun, error, 0});
         execvp("wine", wineArgv.data());

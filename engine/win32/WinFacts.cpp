@@ -181,4 +181,7 @@ std::unique_ptr<FileSystem> OpenCurrentGameFolder(std::string& gameRoot) {
   return MakeGameFileSystem(gameRoot);
 }
 
+// Windows file names ignore letter case already.
+std::string ResolveLetterCase(const std::string& path) { return path; }
+
 }  // namespace kolv2

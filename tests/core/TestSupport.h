@@ -11,6 +11,7 @@
 #include "engine/FileSystem.h"
 #include "engine/Platform.h"
 #include "engine/ProcessStarter.h"
+#include "tests/Doubles.h"
 
 namespace kolv2::test {
 
@@ -67,19 +68,6 @@ class RecordingWindows : public AppWindows {
 
   // How many events start with `prefix`.
   int Count(const std::string& prefix) const;
-};
-
-// Records every start it is asked for; each fails with `failure` when that is not empty.
-class RecordingStarter : public ProcessStarter {
- public:
-  std::vector<GameStart> starts;
-  std::string failure;
-  bool Start(const GameStart& start, std::string& reason) override {
-    starts.push_back(start);
-    if (failure.empty()) return true;
-    reason = failure;
-    return false;
-  }
 };
 
 // Passes every call to the real file system; subclasses or settings make chosen calls fail.

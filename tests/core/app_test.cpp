@@ -22,6 +22,7 @@ struct App {
 
 TEST(Main, WithoutTheGameOnlyTheCriticalMessageIsShown) {
   for (const char* commandLine : {"", "-kolvdev"}) {
+    SCOPED_TRACE(std::string("command line \"") + commandLine + "\"");
     App app;
     app.dir.File("main/video/intro.RoQ", "movie");
     app.dir.File("main/custom.pk3");
@@ -225,6 +226,8 @@ TEST(ExitPaths, TheAdvisoryMessageAfterClosingTheWindowOtherwise) {
     bool advised;
   };
   for (const Case c : {Case{false, "", true}, Case{true, "", false}, Case{false, "-kolvdev", false}}) {
+    SCOPED_TRACE(std::string(c.visitedExit ? "Exit visited" : "Exit not visited") + ", command line \"" +
+                 c.commandLine + "\"");
     App app;
     app.dir.File("mohaa.exe");
     app.dir.File("main/custom.hpa");

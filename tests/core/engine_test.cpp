@@ -43,6 +43,7 @@ const PakCase kPakCases[] = {
 
 TEST(Paks, EachSequenceParksAndBringsBackTheRightArchives) {
   for (const bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "Standard Play" : "Mod Play");
     Rig rig;
     std::vector<std::string> expected;
     for (const PakCase& c : kPakCases) {
@@ -111,6 +112,7 @@ TEST(AssetFolders, ModParksWithCapitalXAndStandardFindsEitherCase) {
 
 TEST(AssetFolders, OneClashDoesNotKeepTheOthersFromMovingAndIsReportedOnce) {
   for (const bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "Standard Play" : "Mod Play");
     Rig rig;
     const std::string parked = standard ? "main/xmaps" : "main/Xmaps";
     rig.dir.Folder("main/maps");
@@ -144,6 +146,8 @@ TEST(Themes, InstallAndRestoreDependOnTheKeptCopy) {
   };
   for (const Case& c : cases) {
     for (const bool restore : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "kept original " << c.original << ", mod theme " << c.modTheme
+                                        << ", current theme " << c.current << (restore ? ", restored" : ", installed"));
       Rig rig;
       if (c.original) rig.dir.File("main/sound/music/mus_MainThemeORIGINAL1.mp3", "original");
       if (c.modTheme) rig.dir.File("main/sound/music/SS_KOLV_Main.mp3", "mod");
@@ -223,6 +227,7 @@ TEST(Intro, ModPlayInstallsTheModIntroOnceAndStandardPlayRestoresIt) {
 
 TEST(Intro, LeftAloneWithACommandLineOrOnlyActivate) {
   for (const bool commandLine : {false, true}) {
+    SCOPED_TRACE(commandLine ? "a command line given" : "no command line");
     Rig rig;
     GameWithIntros(rig.dir);
     rig.module.CommandLineGiven = commandLine;
@@ -420,6 +425,9 @@ TEST(Restore, AnswersDecideWhatHappens) {
   };
   for (const Case c :
        {Case{BoxAnswer::Yes, false, true}, Case{BoxAnswer::No, true, true}, Case{BoxAnswer::Cancel, false, false}}) {
+    SCOPED_TRACE(c.answer == BoxAnswer::Yes  ? "answered Yes"
+                 : c.answer == BoxAnswer::No ? "answered No"
+                                             : "answered Cancel");
     Rig rig;
     rig.dir.File("main/a.hpa");
     rig.dir.File("main/b.HPA");
@@ -473,6 +481,7 @@ TEST(Restore, AFailureIsReportedOnceAndTheRestoreGoesOn) {
 
 TEST(Restore, AfterAnAnswerOrWhileClosingOnlyTheWindowsClose) {
   for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "while closing" : "after an answer");
     Rig rig;
     rig.dir.File("main/a.hpa");
     rig.module.ExitAnswered = !closing;
@@ -577,13 +586,13 @@ TEST(CommandLine, ArgumentsAfterTheProgramName) {
 }
 
 TEST(Prefixes, ThirteenCharactersWithoutRegardToCase) {
-  EXPECT_TRUE(HasPrefix("ZZZ_KOLV2_PAK05.pk3", kModPakPrefix));
-  EXPECT_TRUE(HasPrefix("zzz_KOLV2_map-material.pk3", kMapPakPrefix));
-  EXPECT_FALSE(HasPrefix("zzz.pk3", kModPakPrefix));
-  EXPECT_FALSE(HasPrefix("zzz_kolv2_pa", kModPakPrefix));
-  EXPECT_FALSE(HasPrefix("zzz_kolv2_paX", kModPakPrefix));  // the 13th character counts
-  EXPECT_FALSE(HasPrefix("zzz_kolv2_maq.pk3", kMapPakPrefix));
-  EXPECT_TRUE(HasPrefix("zzz_kolv2_pak", kModPakPrefix));
+  EXPECT_TRUE(SameFirst13Characters("ZZZ_KOLV2_PAK05.pk3", kModPakPrefix));
+  EXPECT_TRUE(SameFirst13Characters("zzz_KOLV2_map-material.pk3", kMapPakPrefix));
+  EXPECT_FALSE(SameFirst13Characters("zzz.pk3", kModPakPrefix));
+  EXPECT_FALSE(SameFirst13Characters("zzz_kolv2_pa", kModPakPrefix));
+  EXPECT_FALSE(SameFirst13Characters("zzz_kolv2_paX", kModPakPrefix));  // the 13th character counts
+  EXPECT_FALSE(SameFirst13Characters("zzz_kolv2_maq.pk3", kMapPakPrefix));
+  EXPECT_TRUE(SameFirst13Characters("zzz_kolv2_pak", kModPakPrefix));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "app/Version.h"
 
 namespace kolv2::test {
 namespace {
@@ -68,9 +69,9 @@ TEST(HeadlessOptions, AloneTheyAnswerWithoutTouchingTheFolder) {
   } cases[] = {
       {"--help", true, usage},
       {"-h", true, usage},
-      {"--version", true, std::string("kolv2-headless ") + KOLV2_VERSION + "\n"},
+      {"--version", true, std::string("kolv2-headless ") + KOLV2_VERSION_TEXT + "\n"},
       {"--help", false, usage},  // no game here: still no message about it
-      {"--version", false, std::string("kolv2-headless ") + KOLV2_VERSION + "\n"},
+      {"--version", false, std::string("kolv2-headless ") + KOLV2_VERSION_TEXT + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option) + (c.withGame ? " in a game folder" : " in an empty folder"));

@@ -9,9 +9,13 @@
 #include <fstream>
 
 #include "TestSupport.h"
+#include "app/Version.h"
 
 namespace kolv2::test {
 namespace {
+
+// What the version line of the information window prints.
+std::string VersionLine() { return std::string("text KOLVver: Launcher ver ") + kShownVersion; }
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -278,7 +282,7 @@ TEST(Headless, UnknownLinesAreReportedAndSkipped) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "line 1: unknown input: hello\nline 2: unknown input: move 1\nline 3: unknown answer: answer maybe\n");
-  EXPECT_THAT(Matching(run.out, "text "), ElementsAre("text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(Matching(run.out, "text "), ElementsAre(VersionLine()));
   EXPECT_THAT(Matching(run.out, "hide INFO"), ElementsAre("hide INFO"));  // only its Exit hides it
   EXPECT_THAT(Matching(run.out, "destroy "), ElementsAre("destroy INFO", "destroy MODL"));
 }

@@ -97,6 +97,7 @@ TEST(Lookup, AnEnumeratedNameStaysOneComponent) {
   EXPECT_THAT(dir.List("main"), ElementsAre("a\\..\\b.hpa"));
   for (const RelPath& escaping : {RelPath{"main", ".."}, RelPath{"main", "../outside.hpa"}, RelPath{"main", "."},
                                   RelPath{"..", "x"}, RelPath{"main", ""}}) {
+    SCOPED_TRACE(::testing::PrintToString(escaping.parts));
     EXPECT_FALSE(files.Rename({"main", "a\\..\\b.hpa"}, escaping));
     EXPECT_FALSE(files.Copy({"main", "a\\..\\b.hpa"}, escaping));
     EXPECT_FALSE(files.Remove(escaping));
@@ -269,6 +270,7 @@ TEST(Rename, ListsTheFolderOncePerEnumeration) {
   PosixFileSystem files(dir.Root());
   std::vector<std::string> names;
   for (const auto& [from, to] : {std::pair{".pk3", ".hpa"}, {".hpa", ".pk3"}, {".pk3", ".hpa"}}) {
+    SCOPED_TRACE(std::string(from) + " to " + to);
     ASSERT_TRUE(files.Enumerate({"main"}, from, names));
     ASSERT_EQ(names.size(), count);
     for (const std::string& name : names)
@@ -436,6 +438,7 @@ TEST(Lookup, LetterCaseTwinsAreAmbiguousUnlessTheExactNameExists) {
     EXPECT_EQ(c.operation(files), c.succeeds);
     EXPECT_EQ(dir.List("main/video"), c.after);
     for (const char* name : {"intro.RoQ", "INTRO.ROQ"}) {
+      SCOPED_TRACE(name);
       const std::string path = std::string("main/video/") + name;
       if (dir.Has(path)) {
         EXPECT_EQ(dir.Read(path), name == std::string("intro.RoQ") ? "game movie" : "player movie");
@@ -592,19 +595,37 @@ int InChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// What start-up shows in the current directory, as the launcher's own main would open it.
-std::vector<std::string> StartUpEvents(std::unique_ptr<FileSystem>& files, std::string& gameRoot) {
+// What start-up shows in the current directory, as the launcher's own main would open it,
+// after Mod Play with only-activate ticked; then the game's start through `starter` when given.
+std::vector<std::string> StartUpEvents(std::unique_ptr<FileSystem>& files, std::string& gameRoot,
+                                       ProcessStarter* starter = nullptr) {
   files = OpenCurrentGameFolder(gameRoot);
   RecordingWindows windows;
-  RecordingStarter process;
-  Launcher launcher(*files, process, windows);
+  RecordingStarter recorded;
+  Launcher launcher(*files, starter != nullptr ? *starter : recorded, windows);
   launcher.Main(gameRoot, "");
   if (!windows.events.empty() && windows.events[0] == "load") {
     windows.ticked = true;
     launcher.Folder().ActivateMod();
+    // A start that fails says so in a box, which shows among the events.
+    if (starter != nullptr) launcher.Folder().StartGame();
   }
   return windows.events;
 }
+
+// Starts for real and keeps what it was asked to start.
+class PassingStarter : public ProcessStarter {
+ public:
+  explicit PassingStarter(ProcessStarter& real) : real_(real) {}
+  std::vector<GameStart> starts;
+  bool Start(const GameStart& start, std::string& reason) override {
+    starts.push_back(start);
+    return real_.Start(start, reason);
+  }
+
+ private:
+  ProcessStarter& real_;
+};
 
 const std::vector<std::string> kStarted = {"load", "show", "activated mod"};
 const std::vector<std::string> kNotFound = {"box ok critical: Mohaa.exe not found! Application terminated!"};
@@ -627,7 +648,7 @@ void RemoveTree(int parent, const std::string& name) {
   unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
-TEST(CurrentFolder, AGameFolderWhosePathIsLongerThanPathMaxWorks) {
+TEST(CurrentFolder, AGameFolderWhosePathIsLongerThanPathMaxWorksAndItsGameStarts) {
   GameDir dir;
   const int top = open(dir.Root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(top, 0);
@@ -640,7 +661,12 @@ TEST(CurrentFolder, AGameFolderWhosePathIsLongerThanPathMaxWorks) {
     deep = next;
     ASSERT_GE(deep, 0);
   }
-  close(openat(deep, "mohaa.exe", O_CREAT | O_WRONLY | O_CLOEXEC, 0755));
+  // The game notes in its folder that it ran.
+  const int game = openat(deep, "mohaa.exe", O_CREAT | O_WRONLY | O_CLOEXEC, 0755);
+  ASSERT_GE(game, 0);
+  const std::string script = "#!/bin/sh\necho ran > started\n";
+  ASSERT_EQ(write(game, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  close(game);
   ASSERT_EQ(mkdirat(deep, "main", 0755), 0);
   close(openat(deep, "main/custom.pk3", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
 
@@ -648,17 +674,30 @@ TEST(CurrentFolder, AGameFolderWhosePathIsLongerThanPathMaxWorks) {
     if (fchdir(deep) != 0) return 10;
     std::unique_ptr<FileSystem> files;
     std::string gameRoot;
-    if (StartUpEvents(files, gameRoot) != kStarted) return 1;
+    const std::unique_ptr<ProcessStarter> real = MakeProcessStarter();
+    PassingStarter starter(*real);
+    if (StartUpEvents(files, gameRoot, &starter) != kStarted) return 1;
     if (gameRoot.size() <= PATH_MAX || gameRoot.rfind(dir.Root() + "/", 0) != 0) return 2;
+    // The start is reported with the game's full path, however long.
+    if (starter.starts.size() != 1 || starter.starts[0].program != gameRoot + "/mohaa.exe" ||
+        starter.starts[0].commandLine.rfind(gameRoot + "/mohaa.exe ", 0) != 0)
+      return 3;
     return 0;
   });
   struct stat info {};
   const bool parked = fstatat(deep, "main/custom.hpa", &info, 0) == 0;
+  // The game runs on its own; a generous wait for it.
+  bool started = false;
+  for (int wait = 0; wait < 200 && !started; ++wait) {
+    started = fstatat(deep, "started", &info, 0) == 0 && info.st_size > 0;
+    if (!started) usleep(50000);
+  }
   close(deep);
   RemoveTree(top, part);
   close(top);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 0) << "1: start-up, Mod Play or the game's start failed; 2: the game root; 3: the start line";
   EXPECT_TRUE(parked);
+  EXPECT_TRUE(started) << "the game in a folder deeper than PATH_MAX did not run";
 }
 
 // A game folder that the player may search but not list (mode 0311): names are looked up by

@@ -175,6 +175,7 @@ TEST(LauncherCommandLine, QuotesEachArgumentThatNeedsIt) {
 // no command line.
 TEST(LauncherCommandLine, ALoneArgumentKeepsItsBlanksForTrimming) {
   for (const char* argument : {" -KOLVDEV ", "\t-kolvdev", "+map  ", "", "  "}) {
+    SCOPED_TRACE(std::string("argument \"") + argument + "\"");
     std::vector<char*> argv = {const_cast<char*>("kolv2"), const_cast<char*>(argument), nullptr};
     EXPECT_EQ(LauncherCommandLine(2, argv.data()), argument);
   }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "app/Version.h"
 #include "ui/MusicCommand.h"
 #include "ui/Windows.h"
 #include "ui/headless/HeadlessToolkit.h"
@@ -13,6 +14,9 @@
 
 namespace kolv2::test {
 namespace {
+
+// What the version line of the information window prints.
+std::string VersionLine() { return std::string("text KOLVver: Launcher ver ") + kShownVersion; }
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -84,6 +88,7 @@ TEST(Hover, TheLeaveTestCountsTheEdgesAsInside) {
   const Case cases[] = {{0, 0, true},    {w, h, true},    {w, 0, true},       {0, h, true},
                         {-1, 10, false}, {10, -1, false}, {w + 1, 10, false}, {10, h + 1, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "pointer at " << c.x << "," << c.y << " twips");
     Launcher app;
     app.Main().Label4_MouseMove(100, 100);  // takes the capture for Text1 and lights MP
     ASSERT_EQ(app.Main().GetCapture(), ModlControl::Text1);
@@ -109,6 +114,7 @@ TEST(Hover, AHighlightIsUpExactlyWhileThePointerIsOverItsHotspot) {
   for (const Case& c : cases) {
     Launcher app;
     const std::string name(app.Main().Get(c.highlight).name);
+    SCOPED_TRACE(std::string(app.Main().Get(c.hotspot).name) + " lights " + name);
     app.Lines();
     app.MoveTo(c.hotspot);
     EXPECT_TRUE(app.Main().Get(c.highlight).visible) << name;
@@ -151,10 +157,10 @@ TEST(Hover, FromTheSentenceOntoTheBoxTheOptionStaysLit) {
 
 TEST(Hover, OneMoveOverExitIsRememberedUntilCancel) {
   Launcher app;
-  EXPECT_FALSE(app.windows.Module().Module().ExitHotspotVisited);
+  EXPECT_FALSE(app.windows.App().Module().ExitHotspotVisited);
   app.MoveTo(ModlControl::Label1);
   app.Main().PointerMove(200, 20);
-  EXPECT_TRUE(app.windows.Module().Module().ExitHotspotVisited);
+  EXPECT_TRUE(app.windows.App().Module().ExitHotspotVisited);
   app.Main().Click();  // the pointer left: no hotspot takes the click
   EXPECT_TRUE(app.windows.AnyWindowExists());
 }
@@ -267,6 +273,7 @@ TEST(Music, EachStateAndEventSendsItsCommands) {
 
 TEST(Music, ASentenceClickEndsLikeABoxClick) {
   for (const int startValue : {0, 1}) {
+    SCOPED_TRACE(startValue == 0 ? "the box unticked at first" : "the box ticked at first");
     Launcher viaBox;
     Launcher viaSentence;
     for (Launcher* app : {&viaBox, &viaSentence}) {
@@ -325,7 +332,7 @@ TEST(ExitPath, CancelKeepsTheLauncherOpenAndSilent) {
   app.MoveTo(ModlControl::Label1);
   app.Main().Click();  // nothing queued: Cancel
   EXPECT_TRUE(app.windows.AnyWindowExists());
-  EXPECT_FALSE(app.windows.Module().Module().ExitHotspotVisited);
+  EXPECT_FALSE(app.windows.App().Module().ExitHotspotVisited);
   app.Lines();
   app.MoveTo(ModlControl::Label3);  // the theme comes back only through the hover rules
   const std::vector<std::string> lines = app.Lines();
@@ -351,9 +358,9 @@ TEST(InfoWindow, OpensHidesAndIsCreatedAgainAfterItsCloseBox) {
   app.MoveTo(ModlControl::Label2);
   app.Lines();
   app.Main().Click();
-  EXPECT_THAT(app.Lines(), ElementsAre("load INFO", "show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(app.Lines(), ElementsAre("load INFO", "show INFO", VersionLine()));
   app.Main().Click();  // again while open: the same window, activated again
-  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", VersionLine()));
   info.Activated();  // already the active window: nothing
   EXPECT_THAT(app.Lines(), IsEmpty());
 
@@ -363,6 +370,7 @@ TEST(InfoWindow, OpensHidesAndIsCreatedAgainAfterItsCloseBox) {
   };
   for (const Link& link : {Link{248, 552, "open: https://www.mohaa-modding.example/"},
                            Link{248, 584, "open: https://www.varrowmere.example/"}}) {
+    SCOPED_TRACE(link.line);
     info.PointerMove(link.x, link.y);
     info.Click();
     EXPECT_THAT(app.Lines(), ElementsAre(link.line));
@@ -375,10 +383,10 @@ TEST(InfoWindow, OpensHidesAndIsCreatedAgainAfterItsCloseBox) {
   EXPECT_THAT(app.Lines(), ElementsAre("hide INFO"));
   EXPECT_TRUE(info.Exists());
   app.Main().Click();
-  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(app.Lines(), ElementsAre("show INFO", VersionLine()));
   info.CloseBox();
   app.Main().Click();
-  EXPECT_THAT(app.Lines(), ElementsAre("destroy INFO", "load INFO", "show INFO", "text KOLVver: Launcher ver 2.0.1"));
+  EXPECT_THAT(app.Lines(), ElementsAre("destroy INFO", "load INFO", "show INFO", VersionLine()));
 }
 
 // The music commands on an audio device that records what it was asked.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Platform.h"
+#include "tests/Doubles.h"
 #include "ui/Windows.h"
 #include "ui/sdl/SdlToolkit.h"
 
@@ -19,14 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingStarter : public ProcessStarter {
- public:
-  std::vector<GameStart> starts;
-  bool Start(const GameStart& start, std::string&) override {
-    starts.push_back(start);
-    return true;
-  }
-};
+using test::RecordingStarter;
 
 Uint32 Pixel(const SDL_Surface* surface, int x, int y) {
   const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
@@ -354,7 +348,8 @@ TEST_F(SdlToolkitTest, TheInfoWindowIsActivatedAgainOnlyWhenThePlayerComesFromTh
       SDL_PushEvent(&event);
     }
     Dispatch();
-    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, c.activated ? "Launcher ver 2.0.1" : "stale");
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text,
+              c.activated ? std::string("Launcher ver ") + kShownVersion : "stale");
   }
 }
 

@@ -17,6 +17,7 @@
 #include "Win32Toolkit.h"
 #include "engine/Platform.h"
 #include "engine/win32/WinText.h"
+#include "tests/Doubles.h"
 #include "ui/Windows.h"
 
 namespace kolv2::ui::win32 {
@@ -65,14 +66,7 @@ void RemoveTree(const std::string& path) {
   RemoveDirectoryA(path.c_str());
 }
 
-class RecordingStarter : public ProcessStarter {
- public:
-  bool Start(const GameStart& start, std::string&) override {
-    starts.push_back(start);
-    return true;
-  }
-  std::vector<GameStart> starts;
-};
+using test::RecordingStarter;
 
 TEST(Win32Resources, PicturesDecodeAtTheirOwnSize) {
   GdiPlusSession session;
@@ -260,7 +254,7 @@ TEST_F(LauncherWindows, InfoWindowOpensWithItsFrameAndVersionLine) {
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   // The version comes from the executable's own version information (2.0.0.1).
-  EXPECT_EQ(windows_->InfoWindow().Get(InfoControl::KOLVver).text, "Launcher ver 2.0.1");
+  EXPECT_EQ(windows_->InfoWindow().Get(InfoControl::KOLVver).text, std::string("Launcher ver ") + kShownVersion);
 
   // Its close box destroys it alone.
   SendMessageA(info, WM_CLOSE, 0, 0);
@@ -432,7 +426,7 @@ TEST_F(LauncherWindows, InfoWindowIsActivatedAgainWhenThePlayerComesFromTheMainW
     SetActiveWindow(infoWindow);
     Pump();
     EXPECT_EQ(GetActiveWindow(), infoWindow);
-    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, "Launcher ver 2.0.1");
+    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, std::string("Launcher ver ") + kShownVersion);
   }
 }
 

@@ -68,10 +68,7 @@ int HeadlessToolkit::SendMusicCommand(std::string_view command) {
   return 0;
 }
 
-void HeadlessToolkit::OpenWebPage(std::string_view, std::string_view file, const std::string*, const std::string*,
-                                  int) {
-  Print("open: " + std::string(file));
-}
+void HeadlessToolkit::OpenUrl(std::string_view address) { Print("open: " + std::string(address)); }
 
 bool PrintingStarter::Start(const GameStart& start, std::string& reason) {
   if (!real_.Start(start, reason)) return false;

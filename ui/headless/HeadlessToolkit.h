@@ -33,8 +33,7 @@ class HeadlessToolkit : public Toolkit {
   void RepaintNow(WindowId, const Control&) override {}
   void CaptureChanged(bool) override {}
   int SendMusicCommand(std::string_view command) override;
-  void OpenWebPage(std::string_view operation, std::string_view file, const std::string* parameters,
-                   const std::string* directory, int showCommand) override;
+  void OpenUrl(std::string_view address) override;
 
  private:
   std::ostream& out_;

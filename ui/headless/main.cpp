@@ -8,6 +8,7 @@
 #include "Script.h"
 #include "StandardStreams.h"
 #include "app/PlatformStartupChecks.h"
+#include "app/Version.h"
 #include "engine/Platform.h"
 
 namespace {
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (only == "--version") {
-      std::cout << "kolv2-headless " << KOLV2_VERSION << "\n";
+      std::cout << "kolv2-headless " << KOLV2_VERSION_TEXT << "\n";
       return 0;
     }
   }
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
   ui::Windows windows(toolkit, *files, printing, ExecutableFolder(), PathSeparator());
   // A script cannot answer an elevation prompt: a folder it may not change ends with the message.
   PlatformStartupChecks checks(/*mayAskElevation=*/false);
-  windows.Module().UseStartupChecks(checks);
+  windows.App().UseStartupChecks(checks);
 
   windows.Main(gameRoot, LauncherCommandLine(argc, argv));
   ui::Script script(windows, toolkit, std::cerr);

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "ui/sdl/LetterCase.h"
+#include "engine/Platform.h"
 
 namespace kolv2::ui::sdl {
 

@@ -22,7 +22,7 @@ void RunLauncher(int argc, char** argv) {
   kolv2::ui::Windows windows(toolkit, *files, *process, kolv2::ExecutableFolder(), '/');
   toolkit.Attach(windows);
   kolv2::PlatformStartupChecks checks(/*mayAskElevation=*/false);
-  windows.Module().UseStartupChecks(checks);
+  windows.App().UseStartupChecks(checks);
   windows.Main(gameRoot, kolv2::LauncherCommandLine(argc, argv));
   while (windows.AnyWindowExists() && kolv2::ui::sdl::TerminationSignal() == 0) {
     toolkit.ProcessEvents(kSignalCheckMs);
@@ -30,10 +30,11 @@ void RunLauncher(int argc, char** argv) {
   if (kolv2::ui::sdl::TerminationSignal() != 0) {
     // Ends like any close other than Exit: music off, both windows closed, the folder as it
     // is. The toolkit shows no box from now on.
-    if (windows.MainWindow().Exists()) {
-      windows.MainWindow().CloseBox();
-    } else if (windows.InfoWindow().Exists()) {
-      windows.InfoWindow().CloseBox();
+    for (kolv2::ui::WindowId id : {kolv2::ui::WindowId::Modl, kolv2::ui::WindowId::Info}) {
+      if (windows.Window(id).Exists()) {
+        windows.Window(id).CloseBox();
+        break;
+      }
     }
   }
   // May show the advisory message with no window left.

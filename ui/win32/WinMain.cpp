@@ -27,7 +27,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ui::Windows windows(toolkit, *files, *process, ExecutableFolder(), '\\');
   toolkit.Attach(windows);
   PlatformStartupChecks checks(/*mayAskElevation=*/!elevated);
-  windows.Module().UseStartupChecks(checks);
+  windows.App().UseStartupChecks(checks);
 
   windows.Main(gameRoot, commandLine);
   toolkit.RunMessageLoop();

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/sdl/LetterCase.h"
+#include "engine/Platform.h"
 
-namespace kolv2::ui::sdl {
+namespace kolv2::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,4 +56,4 @@ TEST_F(LetterCaseTest, LeavesAPathWithoutMatchUnchanged) {
 }
 
 }  // namespace
-}  // namespace kolv2::ui::sdl
+}  // namespace kolv2::test

@@ -1,0 +1,76 @@
+#include "ui/sdl/Tooltip.h"
+
+#include <SDL_ttf.h>
+
+namespace kolv2::ui::sdl {
+namespace {
+
+// Tooltip timing as the Windows defaults have it: shown after a rest, gone after a while.
+constexpr Uint32 kTooltipDelayMs = 500;
+constexpr Uint32 kTooltipVisibleMs = 5000;
+constexpr SDL_Color kTooltipText{0, 0, 0, 255};
+
+}  // namespace
+
+bool Tooltip::PointerAt(WindowId window, std::string_view tip, int x, int y) {
+  window_ = window;
+  if (shown_ && tip == text_) return false;  // the tip stays while over its control
+  const bool repaint = shown_ && Hide();
+  pending_ = !tip.empty();
+  since_ = SDL_GetTicks();
+  x_ = x;
+  y_ = y;
+  return repaint;
+}
+
+bool Tooltip::Hide() {
+  const bool wasShown = shown_;
+  shown_ = false;
+  pending_ = false;
+  text_.clear();
+  return wasShown;
+}
+
+int Tooltip::MillisecondsToNextTimer() const {
+  if (!pending_ && !shown_) return -1;
+  const Uint32 delay = pending_ ? kTooltipDelayMs : kTooltipVisibleMs;
+  const Uint32 elapsed = SDL_GetTicks() - since_;
+  return elapsed >= delay ? 0 : static_cast<int>(delay - elapsed);
+}
+
+bool Tooltip::Tick(const WindowModel& window, bool windowShown) {
+  if (MillisecondsToNextTimer() != 0) return false;
+  if (shown_) return Hide();
+  pending_ = false;
+  if (!windowShown) return false;
+  // The model decides what is under the pointer now, not when it came to rest.
+  const std::string_view tip = window.TooltipAt(x_, y_);
+  if (tip.empty()) return false;
+  text_ = std::string(tip);
+  shown_ = true;
+  since_ = SDL_GetTicks();
+  return true;
+}
+
+void Tooltip::Paint(SDL_Surface* target, int clientWidth, int clientHeight, Painter& painter) const {
+  TTF_Font* font = painter.Font();
+  if (!shown_ || font == nullptr || text_.empty()) return;
+  int textWidth = 0;
+  int textHeight = 0;
+  TTF_SizeUTF8(font, text_.c_str(), &textWidth, &textHeight);
+  const int width = textWidth + 8;
+  const int height = textHeight + 4;
+  // Below the hand cursor; above it, or shifted left, where the window ends.
+  int x = x_;
+  int y = y_ + 22;
+  if (x + width > clientWidth) x = clientWidth - width;
+  if (y + height > clientHeight) y = y_ - height - 4;
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  const SDL_Rect box{x, y, width, height};
+  SDL_FillRect(target, &box, Colour(target, 255, 255, 225));
+  Frame1px(target, box, Colour(target, 0, 0, 0));
+  painter.PaintText(target, text_, kTooltipText, x + 4, y + 2);
+}
+
+}  // namespace kolv2::ui::sdl

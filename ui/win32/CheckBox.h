@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include "Input.h"
+#include "Surface.h"
+#include "ui/Toolkit.h"
+
+namespace kolv2::ui::win32 {
+
+// The main window's one real check box. It keeps its own keyboard click (the space bar, which
+// its parent hears as BN_CLICKED); its pointer input goes to the main window's model, which
+// decides whether it toggles.
+class CheckBox {
+ public:
+  // Creates the box on `parent` where `control` says, ticked as its value says.
+  void Create(Surface& parent, HINSTANCE instance, const Control& control, Input& input);
+  // Mirrors the model's value and visibility.
+  void Update(const Control& control);
+  // The parent is being destroyed, and the box with it.
+  void Forget() { hwnd_ = nullptr; }
+  HWND Handle() const { return hwnd_; }
+
+  static constexpr int kId = 1;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND hwnd_ = nullptr;
+  WNDPROC default_ = nullptr;
+  Surface* parent_ = nullptr;
+  Input* input_ = nullptr;
+};
+
+}  // namespace kolv2::ui::win32

@@ -1,0 +1,101 @@
+#include "Input.h"
+
+#include "Resource.h"
+#include "ui/Windows.h"
+
+namespace kolv2::ui::win32 {
+namespace {
+
+constexpr UINT kCaptureWatchPeriod = 50;  // milliseconds
+
+}  // namespace
+
+Input::Input(HINSTANCE instance, Surface& modl, Tooltip& tooltip) : modl_(modl), tooltip_(tooltip) {
+  handCursor_ = static_cast<HCURSOR>(LoadImageA(instance, MAKEINTRESOURCEA(IDC_HAND_POINTER), IMAGE_CURSOR, 0, 0, 0));
+  arrowCursor_ = LoadCursor(nullptr, IDC_ARROW);
+  if (handCursor_ == nullptr) handCursor_ = LoadCursor(nullptr, IDC_HAND);
+}
+
+WindowModel& Input::Window(WindowId id) { return windows_->Window(id); }
+
+void Input::CaptureChanged(bool held) {
+  wantCapture_ = held;
+  SyncCaptureAfterModels();
+}
+
+void Input::SyncCapture() {
+  const HWND main = modl_.hwnd;
+  const bool want = wantCapture_ && main != nullptr && IsWindowVisible(main) && boxDepth_ == 0;
+  if (want && GetCapture() != main) {
+    SetCapture(main);
+  } else if (!want && main != nullptr && GetCapture() == main) {
+    ReleaseCapture();
+  }
+  // Window systems differ in whether a captured window hears of a pointer that jumps straight
+  // out of it (Wine's virtual desktop does not), so while a hotspot is lit the pointer is also
+  // watched from here.
+  if (want != watching_ && main != nullptr) {
+    if (want) {
+      SetTimer(main, kCaptureWatchTimer, kCaptureWatchPeriod, nullptr);
+    } else {
+      KillTimer(main, kCaptureWatchTimer);
+    }
+    watching_ = want;
+  }
+}
+
+void Input::PointerMoved(Surface& surface, POINT client) {
+  if (Blocked() || surface.hwnd == nullptr) return;
+  const HWND hwnd = surface.hwnd;
+  WindowModel& window = Window(surface.id);
+  // Only the main window holds the capture and shows tooltips.
+  if (&surface != &modl_) {
+    ModelCall call(*this);
+    window.PointerMove(client.x, client.y);
+    return;
+  }
+  lastPointer_ = client;
+  {
+    ModelCall call(*this);
+    window.PointerMove(client.x, client.y);
+  }
+  if (surface.hwnd != hwnd) return;  // the move destroyed the window
+  RECT area;
+  GetClientRect(hwnd, &area);
+  tooltip_.PointerAt(PtInRect(&area, client) ? window.TooltipAt(client.x, client.y) : std::string_view());
+  // A window holding the capture is not asked for its cursor, and one that has just let it
+  // go is not asked either until the next move: the cursor follows the move itself.
+  if (PtInRect(&area, client)) SetCursorAt(surface.id, client);
+}
+
+void Input::ButtonDown(Surface& surface) {
+  if (Blocked()) return;
+  surface.buttonDown = true;
+  if (&surface == &modl_) tooltip_.Hide();
+}
+
+void Input::ButtonUp(Surface& surface) {
+  if (Blocked() || !surface.buttonDown) return;
+  surface.buttonDown = false;
+  ModelCall call(*this);
+  Window(surface.id).Click();
+}
+
+void Input::WatchPointer() {
+  if (Blocked() || modl_.hwnd == nullptr) return;
+  POINT screen;
+  if (!GetCursorPos(&screen)) return;
+  const HWND under = WindowFromPoint(screen);
+  if (under == modl_.hwnd || (under != nullptr && under == checkBox_)) return;  // moves come
+  POINT client = screen;
+  ScreenToClient(modl_.hwnd, &client);
+  if (client.x == lastPointer_.x && client.y == lastPointer_.y) return;
+  PointerMoved(modl_, client);
+}
+
+void Input::SetCursorAt(WindowId window, POINT client) {
+  const Cursor cursor = Window(window).CursorAt(client.x, client.y);
+  SetCursor(cursor == Cursor::Hand ? handCursor_ : arrowCursor_);
+}
+
+}  // namespace kolv2::ui::win32
