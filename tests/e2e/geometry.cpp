@@ -17,8 +17,8 @@ using namespace kolv2::ui;
 int Pixels(int twips) { return (2 * twips + kTwipsPerPixel) / (2 * kTwipsPerPixel); }
 
 template <typename Window, typename Id>
-void PrintWindow(std::string_view key, std::string_view caption, int width, int height, const Window& window,
-                 int count, bool last) {
+void PrintWindow(std::string_view key, std::string_view caption, int width, int height, const Window& window, int count,
+                 bool last) {
   std::cout << "  \"" << key << "\": {\"caption\": \"" << caption << "\", \"width\": " << width
             << ", \"height\": " << height << ", \"controls\": {";
   for (int i = 0; i < count; ++i) {
