@@ -205,7 +205,16 @@ class XDisplay:
         return re.findall(r"^\s*(0x[0-9a-f]+) ", listing, re.MULTILINE)
 
     def wait_for_window(self, title, seconds, what):
-        return expect(lambda: self.find(title), seconds, what)
+        """The window once it is shown and has stopped moving: a new window may be placed or
+        sized a moment after it appears."""
+        window = expect(lambda: self.find(title), seconds, what)
+        for _ in range(10):
+            time.sleep(0.2)
+            again = self.find(title)
+            if again is None or again == window:
+                break
+            window = again
+        return window
 
     def property(self, window_id, name):
         return self.tool("xprop", "-id", window_id, name)
