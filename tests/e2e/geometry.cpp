@@ -3,6 +3,7 @@
 // point at and look at the places the models define instead of copies of them.
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 #include "engine/Platform.h"
@@ -16,15 +17,25 @@ using namespace kolv2::ui;
 
 int Pixels(int twips) { return (2 * twips + kTwipsPerPixel) / (2 * kTwipsPerPixel); }
 
+// A JSON string of plain text (names and captions hold no control characters).
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
 template <typename Window, typename Id>
 void PrintWindow(std::string_view key, std::string_view caption, int width, int height, const Window& window, int count,
                  bool last) {
-  std::cout << "  \"" << key << "\": {\"caption\": \"" << caption << "\", \"width\": " << width
+  std::cout << "  " << Quoted(key) << ": {\"caption\": " << Quoted(caption) << ", \"width\": " << width
             << ", \"height\": " << height << ", \"controls\": {";
   for (int i = 0; i < count; ++i) {
     const Control& control = window.Get(static_cast<Id>(i));
     const TwipRect& rect = control.rect;
-    std::cout << (i == 0 ? "\n" : ",\n") << "    \"" << control.name << "\": [" << Pixels(rect.left) << ", "
+    std::cout << (i == 0 ? "\n" : ",\n") << "    " << Quoted(control.name) << ": [" << Pixels(rect.left) << ", "
               << Pixels(rect.top) << ", " << Pixels(rect.width) << ", " << Pixels(rect.height) << "]";
   }
   std::cout << "}}" << (last ? "\n" : ",\n");
