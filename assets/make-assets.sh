@@ -385,8 +385,9 @@ centred() {
   read -r left width < <(convert -size ${IW}x${IH} xc:none -font "$2" -pointsize "$3" -fill white \
     -annotate "+100+$6" "$1" -trim -format '%X %w\n' info: | tr -d '+')
   x=$(( ($4 + $5 - width) / 2 - (left - 100) ))
-  [ $((x + left - 100)) -ge "$4" ] && [ $((x + left - 100 + width)) -le "$5" ] ||
+  if [ $((x + left - 100)) -lt "$4" ] || [ $((x + left - 100 + width)) -gt "$5" ]; then
     die "\"$1\" is $width px wide: it does not fit between x = $4 and $5"
+  fi
   convert "$tmp/itext.png" -font "$2" -pointsize "$3" -fill white -annotate "+$x+$6" "$1" "$tmp/itext.png"
 }
 centred "For more information, news and updates visit the web sites" "$kSans" $kBody 0 499 530

@@ -23,10 +23,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Unicode Win32 API by default (the W functions).
 set(CMAKE_C_FLAGS_INIT "-DUNICODE -D_UNICODE")
 set(CMAKE_CXX_FLAGS_INIT "-DUNICODE -D_UNICODE")
-# GCC 12's win32 thread model has no std::mutex, which GoogleTest's Notification needs: a
-# replacement comes in through GoogleTest's custom header hook (see the header).
-get_filename_component(KOLV2_MINGW_GTEST_SHIM ${CMAKE_CURRENT_LIST_DIR}/mingw-i686 ABSOLUTE)
-string(APPEND CMAKE_CXX_FLAGS_INIT " -iquote ${KOLV2_MINGW_GTEST_SHIM}")
 
 # ctest runs the test programs under Wine.
 get_filename_component(KOLV2_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine-run.sh ABSOLUTE)

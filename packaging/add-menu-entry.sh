@@ -32,7 +32,7 @@ entry="$apps/kolv2-$id.desktop"
 
 if [ "${1:-}" = --remove ]; then
   rm -f "$entry"
-  command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q "$apps" 2>/dev/null || true
+  if command -v update-desktop-database >/dev/null 2>&1; then update-desktop-database -q "$apps" 2>/dev/null || true; fi
   echo "Removed the menu entry for $here"
   exit 0
 fi
@@ -76,5 +76,5 @@ EOF
 chmod 644 "$tmp"
 mv -f "$tmp" "$entry"
 trap - EXIT
-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q "$apps" 2>/dev/null || true
+if command -v update-desktop-database >/dev/null 2>&1; then update-desktop-database -q "$apps" 2>/dev/null || true; fi
 echo "Added \"Varrowmere 2.0 Launcher\" to the menu: $entry"

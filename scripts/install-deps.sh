@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running, testing and packaging need. Safe to run
-# again: it asks apt only for what is missing. Groups: base (Linux build and tests), window
-# (SDL2 launcher, Xvfb end-to-end tests, assets), cross (MinGW cross build), windows (cross,
-# plus Wine to run the Windows tests). It prints one line per step; apt's output goes to
-# build/logs and is shown only when a step fails.
+# again: it asks apt only for what is missing. Groups: base (Linux build and tests, the sources'
+# form checks), window (SDL2 launcher, end-to-end tests under Xvfb with pytest and Pillow,
+# assets), cross (MinGW cross build), windows (cross, plus Wine to run the Windows tests). It
+# prints one line per step; apt's output goes to build/logs and is shown only when a step fails.
 set -euo pipefail
+# shellcheck source=scripts/lib/steps.sh
 source "$(dirname "$0")/lib/steps.sh"
 
 groups=("$@")
@@ -15,9 +16,9 @@ pkgs=()
 for g in "${groups[@]}"; do
   case "$g" in
     base) pkgs+=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                 desktop-file-utils libglib2.0-bin file) ;;
-    window) pkgs+=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils imagemagick
-                   fonts-comic-neue fonts-urw-base35 fonts-dejavu-core sox libsox-fmt-mp3 xdg-utils procps) ;;
+                 desktop-file-utils libglib2.0-bin file clang-format shellcheck) ;;
+    window) pkgs+=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev python3 python3-pytest python3-pil
+                   xvfb xdotool x11-apps x11-utils imagemagick fonts-comic-neue fonts-urw-base35 fonts-dejavu-core sox libsox-fmt-mp3 xdg-utils procps) ;;
     cross) pkgs+=("${cross[@]}") ;;
     windows) pkgs+=("${cross[@]}" wine wine32:i386 fonts-wine
                     gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-ugly:i386

@@ -23,4 +23,6 @@ rm -f dist/kolv2-*.zip dist/kolv2-*.tar.gz dist/SHA256SUMS
 cp "build/packages/linux/${archives[0]}" "build/packages/windows/${archives[1]}" dist/
 (cd dist && sha256sum "${archives[@]}" > SHA256SUMS)
 echo "Release packages in $PWD/dist:"
-(cd dist && ls -l "${archives[@]}" SHA256SUMS | awk '{print "  " $NF " (" $5 " bytes)"}')
+for file in "${archives[@]}" SHA256SUMS; do
+  echo "  $file ($(stat -c %s "dist/$file") bytes)"
+done

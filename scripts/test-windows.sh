@@ -31,7 +31,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$display_file")"
+DISPLAY=":$(head -n1 "$display_file")"
+export DISPLAY
 rm -f "$display_file"
 
 # Wine's desktop on a shared machine now and then misses a synthetic key or click; a GUI test

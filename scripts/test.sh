@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds the Linux launcher with sanitizers and
+# Runs every test: installs what is missing, checks the form of the sources, builds the Linux launcher with sanitizers and
 # warnings as errors, runs its suites (models, engine, scripted front end, the SDL window
 # under Xvfb), cross-builds the Windows launcher and runs its suites under Wine, then builds the
 # release archives (scripts/package.sh) and checks them. One line per step; a failing step
@@ -10,6 +10,7 @@ source scripts/lib/steps.sh
 
 bash scripts/install-deps.sh base window windows
 
+step "Checking the sources' form (clang-format, shellcheck)" bash scripts/check-style.sh
 step "Configuring the Linux test build" cmake --preset ci
 step "Building the Linux test build" cmake --build --preset ci
 step "Running the Linux tests" ctest --preset ci -j2

@@ -1,8 +1,8 @@
 #include "MusicCommand.h"
 
-#include "engine/AsciiCase.h"
-
 #include <vector>
+
+#include "engine/AsciiCase.h"
 
 namespace kolv2::ui {
 namespace {

@@ -9,7 +9,7 @@ step() {
   shift
   mkdir -p "$kolv2_log_dir"
   local name
-  name=$(printf '%s' "$title" | tr -cs 'A-Za-z0-9' '-' | tr 'A-Z' 'a-z')
+  name=$(printf '%s' "$title" | tr -cs 'A-Za-z0-9' '-' | tr '[:upper:]' '[:lower:]')
   local log="$kolv2_log_dir/${name%-}.log"
   local started=$SECONDS status=0
   printf '%s ... ' "$title"

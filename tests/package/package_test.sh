@@ -33,7 +33,7 @@ windows="kolv2-$version-windows-x86.zip"
 
 echo "== checksums and contents"
 [ "$(cd "$dist" && ls)" = "$(printf '%s\n' SHA256SUMS "$linux" "$windows" | sort)" ] ||
-  fail "dist holds $(cd "$dist" && ls | tr '\n' ' ')"
+  fail "dist holds $(find "$dist" -mindepth 1 -maxdepth 1 -printf '%f ')"
 [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort)" = "$(printf '%s\n' "$linux" "$windows" | sort)" ] ||
   fail "SHA256SUMS names $(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
@@ -188,13 +188,18 @@ for folder in "Game Folder" "MOHAA  Allied Assault (2002)" "it's 100% \"Bob's\" 
         fail "menu script run $run in '$folder': $(cat "$work/menu.txt")"
     done
     entries=("$apps"/kolv2*.desktop)
-    [ ${#entries[@]} -eq 1 ] && [ -f "${entries[0]}" ] || { fail "'$folder': entries ${entries[*]}"; continue; }
+    if [ ${#entries[@]} -ne 1 ] || [ ! -f "${entries[0]}" ]; then
+      fail "'$folder': entries ${entries[*]}"
+      continue
+    fi
     [ -f "$apps/other.desktop" ] || fail "'$folder': another entry was removed"
     check "'$folder': desktop-file-validate" desktop-file-validate "${entries[0]}"
     [ "$(read_entry "${entries[0]}")" = "$(printf 'Path=%s\narg=%s' "$game" "$game/kolv2")" ] ||
       fail "'$folder': entry reads as $(read_entry "${entries[0]}")"
   done
-  # GLib starts the entry: a stand-in launcher records where and how it was started.
+  # GLib starts the entry: a stand-in launcher records where and how it was started (its
+  # script is written unexpanded).
+  # shellcheck disable=SC2016
   printf '#!/bin/sh\nprintf "%%s\\n%%s\\n" "$0" "$(pwd)" > "%s/started.txt"\n' "$work" > "$game/kolv2"
   rm -f "$work/started.txt"
   check "'$folder': gio launch" env HOME="$home" XDG_DATA_HOME="$work/data home" gio launch "${entries[0]}"

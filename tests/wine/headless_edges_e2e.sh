@@ -78,7 +78,7 @@ out() { tr -d '\r' <"$work/out.raw"; }
 run_script() {
   local folder=$1 script=$2
   shift 2
-  (cd "$folder" && printf "$script" | "$wine_run" --timeout 120 "$headless" "$@" >"$work/out.raw" 2>"$work/err.txt")
+  (cd "$folder" && printf '%b' "$script" | "$wine_run" --timeout 120 "$headless" "$@" >"$work/out.raw" 2>"$work/err.txt")
 }
 
 # The launcher in FOLDER in the background, reading the lines that `send` writes.
@@ -158,7 +158,7 @@ scenario_held_briefly() {
   send mod
   wait_for "the game start" 30 has_line '^start: '
   has_line 'Please check for other programs' && fail "the failure message for a brief hold"
-  [ -e "$game/main/custom.hpa" ] && [ ! -e "$game/main/custom.pk3" ] || fail "custom.pk3 was not parked"
+  if [ ! -e "$game/main/custom.hpa" ] || [ -e "$game/main/custom.pk3" ]; then fail "custom.pk3 was not parked"; fi
   [ -e "$game/main/zzz_kolv2_pak1.pk3" ] || fail "the mod's archive is not active"
   send "answer yes" exit
   finish
@@ -199,7 +199,9 @@ scenario_non_ascii() {
     fail "game command line: $(sed -n 1p "$game/stub-game.log")"
   [ "$(sed -n 3p "$game/stub-game.log")" = "cwd=$(windows_path "$game")" ] ||
     fail "game folder: $(sed -n 3p "$game/stub-game.log")"
-  [ -e "$game/main/custom.hpa" ] && [ -e "$game/main/zzz_kolv2_pak1.pk3" ] || fail "the folder was not switched"
+  if [ ! -e "$game/main/custom.hpa" ] || [ ! -e "$game/main/zzz_kolv2_pak1.pk3" ]; then
+    fail "the folder was not switched"
+  fi
   [ "$(cat "$game/main/video/intro.RoQ")" = "kolv, longer" ] || fail "the mod's intro is not in place"
 }
 
@@ -234,9 +236,9 @@ scenario_killed_copy() {
   launcher_pid=$!
   wait_for "the copy to begin" 60 temporary_present
   local victims
-  victims=$(launcher_process)
-  [ -n "$victims" ] || fail "the launcher's process was not found"
-  kill -KILL $victims
+  mapfile -t victims < <(launcher_process)
+  [ ${#victims[@]} -gt 0 ] || fail "the launcher's process was not found"
+  kill -KILL "${victims[@]}"
   wait "$launcher_pid"
   launcher_pid=""
   wait_for "the killed copy to go" 10 no_temporary

@@ -620,8 +620,8 @@ TEST_F(WinFs, StartsTheGameInAFolderDeeperThan260CharactersByItsShortName) {
       started = MakeProcessStarter()->Start({c.program + " +set a 1", c.program, "+set a 1"}, reason);
     }
     if (!started && c.mayFail) {
-      std::printf("note: %u characters deep, the game could not be started: %s\n",
-                  static_cast<unsigned>(deep.size()), reason.c_str());
+      std::printf("note: %u characters deep, the game could not be started: %s\n", static_cast<unsigned>(deep.size()),
+                  reason.c_str());
       continue;
     }
     ASSERT_TRUE(started) << reason;

@@ -127,7 +127,8 @@ if [ $gui -eq 1 ] && [ -z "${DISPLAY:-}" ]; then
     kill "$xvfb_pid" 2>/dev/null
     exit 1
   fi
-  export DISPLAY=":$(head -n1 "$display_file")"
+  DISPLAY=":$(head -n1 "$display_file")"
+  export DISPLAY
   rm -f "$display_file"
   # The desktop window of this run lives on the private display: nothing may outlive it.
   kill_after=1

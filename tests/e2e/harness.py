@@ -1,0 +1,321 @@
+"""What the SDL and the Win32 end-to-end tests share: a private X display, screenshots read
+with Pillow, pointer and keys through xdotool, top-level windows by title, pixel measures, and
+the windows' geometry as the models define it (printed by the kolv2_geometry tool).
+
+CTest configures the tests through the environment:
+  KOLV2_E2E_GEOMETRY   the kolv2_geometry program (a .exe is run through KOLV2_WINE_RUN)
+  KOLV2_WINE_RUN       tests/wine/wine-run.sh, for the Windows launcher
+  KOLV2_E2E_SHOTS      a folder for the screenshots worth keeping (optional)
+and the variables each test module names.
+"""
+
+import json
+import math
+import os
+import re
+import subprocess
+import time
+from dataclasses import dataclass
+
+from PIL import Image, ImageGrab
+
+BOX_CAPTION = "Kolv2"
+
+
+def setting(name):
+    """A configuration value from the environment; a missing one fails the test clearly."""
+    value = os.environ.get(name)
+    if not value:
+        raise AssertionError(f"{name} is not set: run the end-to-end tests through ctest")
+    return value
+
+
+def wait_until(predicate, seconds, interval=0.1):
+    """Calls predicate until it returns something true or the time is up; returns the last value."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = predicate()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+def expect(predicate, seconds, what):
+    """Like wait_until, but fails with "timed out waiting for WHAT"."""
+    value = wait_until(predicate, seconds)
+    assert value, f"timed out waiting for {what}"
+    return value
+
+
+@dataclass(frozen=True)
+class Rect:
+    x: int
+    y: int
+    w: int
+    h: int
+
+    def centre(self):
+        return self.x + self.w // 2, self.y + self.h // 2
+
+    def moved(self, dx, dy):
+        return Rect(self.x + dx, self.y + dy, self.w, self.h)
+
+    def inset(self, left, top, right, bottom):
+        return Rect(self.x + left, self.y + top, self.w - left - right, self.h - top - bottom)
+
+    def contains(self, x, y):
+        return self.x <= x < self.x + self.w and self.y <= y < self.y + self.h
+
+    def box(self):
+        return (self.x, self.y, self.x + self.w, self.y + self.h)
+
+    def __str__(self):
+        return f"{self.w}x{self.h}+{self.x}+{self.y}"
+
+
+@dataclass(frozen=True)
+class WindowModel:
+    caption: str
+    width: int
+    height: int
+    controls: dict
+
+    def __getitem__(self, name):
+        return self.controls[name]
+
+    def point(self, name):
+        """The centre of a control: where a user points at it."""
+        return self.controls[name].centre()
+
+    def hit(self, x, y):
+        """The names of the controls whose rectangles hold a client pixel."""
+        return [name for name, rect in self.controls.items() if rect.contains(x, y)]
+
+
+def load_geometry(wine_run=None):
+    """Both windows as the models define them: {"main": WindowModel, "info": WindowModel}."""
+    program = setting("KOLV2_E2E_GEOMETRY")
+    command = [program]
+    if program.lower().endswith(".exe"):
+        command = [wine_run or setting("KOLV2_WINE_RUN"), "--timeout", "60", program]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=120, check=False)
+    assert result.returncode == 0, f"{' '.join(command)} failed ({result.returncode}): {result.stderr}"
+    # Wine may put its own lines before the program's output.
+    data = json.loads(result.stdout[result.stdout.index("{"):])
+    return {
+        key: WindowModel(window["caption"], window["width"], window["height"],
+                         {name: Rect(*rect) for name, rect in window["controls"].items()})
+        for key, window in data.items()
+    }
+
+
+@dataclass(frozen=True)
+class Window:
+    """A top-level X window: its id and outer rectangle on the screen."""
+    id: str
+    x: int
+    y: int
+    width: int
+    height: int
+
+
+class XDisplay:
+    """A private Xvfb display, and the tools that act on it as a user would."""
+
+    def __init__(self, width, height, limit=None):
+        read_end, write_end = os.pipe()
+        # With a limit, Xvfb ends by itself after that many seconds, should the test be killed.
+        bound = ["timeout", str(limit)] if limit else []
+        # Xvfb picks a free display number itself and writes it once it accepts clients.
+        self.server = subprocess.Popen(
+            [*bound, "Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as reader:
+            while not number.endswith(b"\n"):
+                chunk = reader.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.close()
+            raise AssertionError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        os.environ["DISPLAY"] = self.name
+        os.environ.pop("WAYLAND_DISPLAY", None)
+
+    def close(self):
+        if self.server.poll() is None:
+            self.server.kill()
+        self.server.wait()
+
+    def tool(self, *args, timeout=20, check=True):
+        result = subprocess.run(list(args), capture_output=True, text=True, timeout=timeout, check=False)
+        if check and result.returncode != 0:
+            raise AssertionError(f"{' '.join(args)} failed ({result.returncode}): {result.stderr.strip()}")
+        return result.stdout
+
+    # ---- what is on the screen ----
+
+    def shot(self, save_as=None):
+        """The whole screen as an RGB picture."""
+        image = ImageGrab.grab(xdisplay=self.name).convert("RGB")
+        if save_as:
+            image.save(save_as)
+        return image
+
+    def window_ids(self, title):
+        """Ids of the windows with exactly that title, top-level or not."""
+        listing = self.tool("xwininfo", "-root", "-tree")
+        pattern = re.compile(r'^\s*(0x[0-9a-f]+) "(.*)":', re.MULTILINE)
+        return [match.group(1) for match in pattern.finditer(listing) if match.group(2) == title]
+
+    def window_info(self, window_id):
+        info = self.tool("xwininfo", "-id", window_id, check=False)
+
+        def number(label):
+            match = re.search(rf"{label}:\s*(-?\d+)", info)
+            return int(match.group(1)) if match else None
+
+        return info, number
+
+    def find(self, title):
+        """The viewable window with exactly that title, or None."""
+        for window_id in self.window_ids(title):
+            info, number = self.window_info(window_id)
+            if "Map State: IsViewable" in info:
+                return Window(window_id, number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                              number("Width"), number("Height"))
+        return None
+
+    def shown(self, title):
+        return self.find(title) is not None
+
+    def viewable_count(self, title):
+        return sum("Map State: IsViewable" in self.window_info(i)[0] for i in self.window_ids(title))
+
+    def known(self, window_id):
+        """Whether the display still has a window of that id, shown or not."""
+        return window_id in self.window_ids_all()
+
+    def window_ids_all(self):
+        listing = self.tool("xwininfo", "-root", "-tree")
+        return re.findall(r"^\s*(0x[0-9a-f]+) ", listing, re.MULTILINE)
+
+    def wait_for_window(self, title, seconds, what):
+        """The window once it is shown and has stopped moving: a new window may be placed or
+        sized a moment after it appears."""
+        window = expect(lambda: self.find(title), seconds, what)
+        for _ in range(10):
+            time.sleep(0.2)
+            again = self.find(title)
+            if again is None or again == window:
+                break
+            window = again
+        return window
+
+    def property(self, window_id, name):
+        return self.tool("xprop", "-id", window_id, name)
+
+    # ---- input ----
+
+    def move(self, x, y, settle=0.4):
+        self.tool("xdotool", "mousemove", str(x), str(y))
+        time.sleep(settle)
+
+    def click(self, settle=0.6):
+        self.tool("xdotool", "click", "1")
+        time.sleep(settle)
+
+    def key(self, name, window=None, settle=0.6):
+        target = ["--window", window] if window else []
+        self.tool("xdotool", "key", *target, name)
+        time.sleep(settle)
+
+    def move_window(self, window_id, x, y):
+        self.tool("xdotool", "windowmove", "--sync", window_id, str(x), str(y), timeout=5)
+
+
+# ---- pixel measures on Pillow pictures ----
+
+def crop(image, rect):
+    return image.crop(rect.box())
+
+
+def _distance(p, q):
+    return math.sqrt(sum((a - b) * (a - b) for a, b in zip(p[:3], q[:3])))
+
+
+def count_differing(a, b, fuzz=0.0):
+    """Pixels of two pictures of one size whose colours lie further apart than fuzz (a fraction
+    of the largest distance of one channel)."""
+    assert a.size == b.size, f"pictures of different sizes: {a.size} and {b.size}"
+    limit = fuzz * 255
+    return sum(_distance(p, q) > limit for p, q in zip(a.convert("RGB").getdata(), b.convert("RGB").getdata()))
+
+
+def count_colour(image, colour, fuzz=0.0):
+    """Pixels within fuzz of one colour."""
+    limit = fuzz * 255
+    return sum(_distance(p, colour) <= limit for p in image.convert("RGB").getdata())
+
+
+def count_light(image, fraction):
+    """Pixels whose grey level lies above that fraction of white."""
+    return sum(level > fraction * 255 for level in image.convert("L").getdata())
+
+
+def count_dark(image, fraction):
+    """Pixels whose grey level lies below that fraction of white."""
+    return sum(level < fraction * 255 for level in image.convert("L").getdata())
+
+
+def picture(path):
+    return Image.open(path).convert("RGBA")
+
+
+def over(background, overlay):
+    """overlay drawn over background (both the same size), as a highlight image is drawn."""
+    return Image.alpha_composite(background.convert("RGBA"), overlay.convert("RGBA")).convert("RGB")
+
+
+# ---- processes ----
+
+def children_of(pid):
+    """Ids of the processes whose parent is pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def running(pid):
+    """Whether a process runs; one that has ended but not been reaped does not."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8", errors="replace") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def processes_named(name):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/comm", encoding="utf-8") as comm:
+                    if comm.read().strip() == name:
+                        found.append(int(entry))
+            except OSError:
+                pass
+    return found
