@@ -202,13 +202,19 @@ void GameFolder::RestoreGameIntro() {
   // What is in place is deleted only when a copy of the game's can take its place, or when
   // it is the modification's anyway.
   if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
-  if (FileThere(Video("intro.mp3")) &&
-      (GameCopyKept("ORGintro.mp3", "KOLVintro.mp3") || VideoLengthsMatch("intro.mp3", "KOLVintro.mp3")))
-    RemoveOrFail(Video("intro.mp3"));
-  // The sound track goes first: a run cut short between the two copies leaves the movie
-  // missing, so the next run, which looks only at the movie, completes the switch.
-  if (FileThere(Video("ORGintro.mp3"))) CopyOrFail(Video("ORGintro.mp3"), Video("intro.mp3"));
-  CopyOrFail(Video("ORGintro.RoQ"), Video("intro.RoQ"));
+  // A movie that stays (held by another program) keeps its sound track, so that the two never
+  // belong to different games; the next run, which looks only at the movie, switches both.
+  if (files_.EntryPresence(Video("intro.roq")) != Presence::Missing) {
+    PendingFailure = true;
+  } else {
+    if (FileThere(Video("intro.mp3")) &&
+        (GameCopyKept("ORGintro.mp3", "KOLVintro.mp3") || VideoLengthsMatch("intro.mp3", "KOLVintro.mp3")))
+      RemoveOrFail(Video("intro.mp3"));
+    // The sound track goes first: a run cut short between the two copies leaves the movie
+    // missing, so the next run completes the switch.
+    if (FileThere(Video("ORGintro.mp3"))) CopyOrFail(Video("ORGintro.mp3"), Video("intro.mp3"));
+    CopyOrFail(Video("ORGintro.RoQ"), Video("intro.RoQ"));
+  }
   window_.ShowIntroNotice(false);
 }
 
@@ -220,14 +226,19 @@ void GameFolder::InstallModIntro() {
       RenameOrFail(Video(movie + ".RoQ"), Video(movie + ".RoX"));
     }
   }
-  // The intro in place is deleted only while a kept copy of the game's exists. Without one
-  // (the copy at start-up failed, or it is the modification's) the copy below fails on the
-  // existing name and nothing is lost.
+  // The intro in place is deleted only while a kept copy of the game's exists. A movie that
+  // stays (no kept copy: the copy at start-up failed, or it is the modification's; or held by
+  // another program) keeps its sound track, so that the two never belong to different games.
   if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
-  if (FileThere(Video("intro.mp3")) && GameCopyKept("ORGintro.mp3", "KOLVintro.mp3")) RemoveOrFail(Video("intro.mp3"));
-  // The sound track goes first, as when the game's intro is restored.
-  if (FileThere(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));
-  CopyOrFail(Video("KOLVintro.RoQ"), Video("intro.RoQ"));
+  if (files_.EntryPresence(Video("intro.roq")) != Presence::Missing) {
+    PendingFailure = true;
+  } else {
+    if (FileThere(Video("intro.mp3")) && GameCopyKept("ORGintro.mp3", "KOLVintro.mp3"))
+      RemoveOrFail(Video("intro.mp3"));
+    // The sound track goes first, as when the game's intro is restored.
+    if (FileThere(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));
+    CopyOrFail(Video("KOLVintro.RoQ"), Video("intro.RoQ"));
+  }
   if (module_.GameArguments.empty()) module_.GameArguments = std::string(kIntroArguments);
   window_.ShowIntroNotice(false);
 }

@@ -7,9 +7,12 @@
 #   ./add-menu-entry.sh --remove   take it away again
 set -eu
 
+# Messages name folders as they are: echo of some shells reads backslashes in them as escapes.
+say() { printf '%s\n' "$*"; }
+
 case "${1:-}" in
   "" | --remove) ;;
-  *) echo "usage: $0 [--remove]" >&2; exit 2 ;;
+  *) say "usage: $0 [--remove]" >&2; exit 2 ;;
 esac
 
 here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd -P)
@@ -21,7 +24,7 @@ not_utf8() {
   command -v iconv >/dev/null 2>&1 && ! printf '%s' "$1" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1
 }
 if not_utf8 "$here" || printf '%s' "$here" | LC_ALL=C grep -q '[[:cntrl:]]'; then
-  echo "The folder name $here cannot be put into a menu entry; move the game to a folder with a plainer name." >&2
+  say "The folder name $here cannot be put into a menu entry; move the game to a folder with a plainer name." >&2
   exit 1
 fi
 
@@ -33,12 +36,12 @@ entry="$apps/kolv2-$id.desktop"
 if [ "${1:-}" = --remove ]; then
   rm -f "$entry"
   if command -v update-desktop-database >/dev/null 2>&1; then update-desktop-database -q "$apps" 2>/dev/null || true; fi
-  echo "Removed the menu entry for $here"
+  say "Removed the menu entry for $here"
   exit 0
 fi
 
-[ -x "$here/kolv2" ] || { echo "kolv2 is not beside this script in $here" >&2; exit 1; }
-[ -e "$here/mohaa.exe" ] || echo "Note: $here holds no mohaa.exe; the launcher wants to lie in the game's root folder." >&2
+[ -x "$here/kolv2" ] || { say "kolv2 is not beside this script in $here" >&2; exit 1; }
+[ -e "$here/mohaa.exe" ] || say "Note: $here holds no mohaa.exe; the launcher wants to lie in the game's root folder." >&2
 
 # A value of a desktop entry writes a backslash as \\ and a leading blank as \s.
 escape_value() {
@@ -77,4 +80,4 @@ chmod 644 "$tmp"
 mv -f "$tmp" "$entry"
 trap - EXIT
 if command -v update-desktop-database >/dev/null 2>&1; then update-desktop-database -q "$apps" 2>/dev/null || true; fi
-echo "Added \"Varrowmere 2.0 Launcher\" to the menu: $entry"
+say "Added \"Varrowmere 2.0 Launcher\" to the menu: $entry"

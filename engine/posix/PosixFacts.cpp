@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +95,18 @@ std::string MissingPermission(const std::string& folder, int error) {
   return "it refuses changes even to its owner (it may be marked immutable or append-only)";
 }
 
+// True when the folder (open with O_PATH) carries the append-only or the immutable flag.
+// Unreadable flags (a folder that may not be listed, a file system without them) leave the
+// answer to the probe.
+bool RefusesByFlag(int directory) {
+  const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (listed < 0) return false;
+  int flags = 0;
+  const bool known = ioctl(listed, FS_IOC_GETFLAGS, &flags) == 0;
+  close(listed);
+  return known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
 }  // namespace
 
 FolderRights CheckFolderRights(const std::string& folder) {
@@ -105,8 +119,12 @@ FolderRights CheckFolderRights(const std::string& folder) {
   const std::string created = ".~kolv2-probe-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
   const std::string renamed = created + "-renamed";
   int error = 0;
-  const int file = openat(directory, created.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (file < 0) {
+  // An append-only folder would take the probe and never let it go again: its flags answer
+  // first where they can be read.
+  if (RefusesByFlag(directory)) {
+    error = EPERM;
+  } else if (const int file = openat(directory, created.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+             file < 0) {
     error = errno;
   } else {
     close(file);

@@ -338,6 +338,58 @@ TEST(Intro, ARunThatDiesAfterItsFirstCopyIsCompletedByTheNextRun) {
   }
 }
 
+// A movie that cannot be deleted (another program holds it for longer than the retries last)
+// keeps its sound track: the intro never mixes the two games, and the next switch, once the
+// movie is free, completes it.
+TEST(Intro, AHeldMovieKeepsItsSoundTrackAndTheNextSwitchCompletesIt) {
+  enum class Run { Mod, Standard, RestoreOnExit };
+  struct Case {
+    const char* name;
+    Run held;       // the run while intro.RoQ is held
+    Run next;       // the run once it is free
+    bool modFirst;  // the mod's intro is in place before the held run
+    const char* heldMovie;
+    const char* heldSound;
+    const char* movie;  // after the next run
+    const char* sound;
+  };
+  const Case cases[] = {
+      {"mod play, then standard play", Run::Mod, Run::Standard, false, "game movie", "game sound", "game movie",
+       "game sound"},
+      {"mod play, then mod play", Run::Mod, Run::Mod, false, "game movie", "game sound", "kolv movie, longer",
+       "kolv sound track"},
+      {"standard play, then mod play", Run::Standard, Run::Mod, true, "kolv movie, longer", "kolv sound track",
+       "kolv movie, longer", "kolv sound track"},
+      {"restore on exit, then standard play", Run::RestoreOnExit, Run::Standard, true, "kolv movie, longer",
+       "kolv sound track", "game movie", "game sound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameWithIntros(rig.dir);
+    if (c.modFirst) rig.folder.ActivateMod();
+    const auto run = [&rig](Run which) {
+      if (which == Run::Mod) rig.folder.ActivateMod();
+      if (which == Run::Standard) rig.folder.ActivateStandard();
+      if (which == Run::RestoreOnExit) {
+        rig.module.ExitAnswered = false;
+        rig.windows.answers = {BoxAnswer::No};
+        rig.folder.RestoreGameFolder();
+      }
+    };
+    rig.files.failSources = {"intro.RoQ"};
+    run(c.held);
+    EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), c.heldMovie);
+    EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), c.heldSound);
+    rig.files.failSources.clear();
+    run(c.next);
+    EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), c.movie);
+    EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), c.sound);
+    EXPECT_EQ(rig.dir.Read("main/video/ORGintro.mp3"), "game sound");
+    EXPECT_EQ(rig.Messages(), 0);
+  }
+}
+
 // Mod Play then Standard Play (or the restore on exit) brings the game's logo movies back
 // whether or not a copy of the game's intro exists; a copy with the modification's length is
 // not the game's and never replaces the intro in place.

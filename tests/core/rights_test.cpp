@@ -19,12 +19,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Makes a folder refuse new entries, renames and deletions for as long as it lives: with the
-// immutable flag for root, whom permission bits do not stop, without write permission for
-// anyone else.
+// Makes a folder refuse changes for as long as it lives: with a file flag for root, whom
+// permission bits do not stop (immutable: nothing changes; append-only: new entries may be
+// made, but nothing is renamed or deleted), without write permission for anyone else.
 class Refusing {
  public:
-  explicit Refusing(const std::string& folder) : folder_(folder) {
+  explicit Refusing(const std::string& folder, int rootFlag = FS_IMMUTABLE_FL) : folder_(folder), flag_(rootFlag) {
     if (geteuid() == 0) {
       immutable_ = SetImmutable(true);
       active_ = immutable_;
@@ -41,7 +41,11 @@ class Refusing {
 
   bool Active() const { return active_; }
   // What the message must name as missing.
-  const char* Missing() const { return immutable_ ? "immutable" : "write permission"; }
+  const char* Missing() const {
+    if (!immutable_) return "write permission";
+    return flag_ == FS_APPEND_FL ? "append-only" : "immutable";
+  }
+  bool ByFlag() const { return immutable_; }
 
  private:
   bool SetImmutable(bool on) {
@@ -50,7 +54,7 @@ class Refusing {
     int flags = 0;
     bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      flags = on ? (flags | flag_) : (flags & ~flag_);
       done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     close(fd);
@@ -58,6 +62,7 @@ class Refusing {
   }
 
   std::string folder_;
+  int flag_;
   bool active_ = false;
   bool immutable_ = false;
 };
@@ -73,21 +78,26 @@ TEST(FolderRights, AFolderThatMayBeChangedPassesAndKeepsNoTrace) {
   EXPECT_TRUE(CheckFolderRights(dir.Path("missing").string()).mayChange);
 }
 
+// An append-only folder takes new entries but lets none go: the check leaves no entry there.
 TEST(FolderRights, AFolderThatRefusesChangesIsNamedWithWhatIsMissing) {
-  GameDir dir;
-  dir.File("main/custom.pk3");
-  const std::string main = dir.Path("main").string();
-  FolderRights rights;
-  {
-    Refusing refusing(main);
-    if (!refusing.Active()) GTEST_SKIP() << "this file system cannot make a folder refuse changes";
-    rights = CheckFolderRights(main);
-    EXPECT_THAT(rights.message, HasSubstr(refusing.Missing()));
+  for (const int flag : {FS_IMMUTABLE_FL, FS_APPEND_FL}) {
+    SCOPED_TRACE(flag == FS_APPEND_FL ? "append-only" : "immutable");
+    GameDir dir;
+    dir.File("main/custom.pk3");
+    const std::string main = dir.Path("main").string();
+    FolderRights rights;
+    {
+      Refusing refusing(main, flag);
+      if (!refusing.Active()) GTEST_SKIP() << "this file system cannot make a folder refuse changes";
+      if (flag == FS_APPEND_FL && !refusing.ByFlag()) continue;  // only root sets the flag
+      rights = CheckFolderRights(main);
+      EXPECT_THAT(rights.message, HasSubstr(refusing.Missing()));
+    }
+    EXPECT_FALSE(rights.mayChange);
+    EXPECT_THAT(rights.message, HasSubstr("The launcher may not change files in the folder \"" + main + "\""));
+    EXPECT_THAT(rights.message, HasSubstr("move the game to a folder of your own"));
+    EXPECT_THAT(dir.List(), ElementsAre("custom.pk3"));
   }
-  EXPECT_FALSE(rights.mayChange);
-  EXPECT_THAT(rights.message, HasSubstr("The launcher may not change files in the folder \"" + main + "\""));
-  EXPECT_THAT(rights.message, HasSubstr("move the game to a folder of your own"));
-  EXPECT_THAT(dir.List(), ElementsAre("custom.pk3"));
 }
 
 // The whole start in a main folder that refuses changes: one critical message naming the

@@ -171,7 +171,8 @@ PY
 }
 home="$work/home"
 mkdir -p "$home"
-for folder in "Game Folder" "MOHAA  Allied Assault (2002)" "it's 100% \"Bob's\" \$game \`x\` back\\slash"; do
+for folder in "Game Folder" "MOHAA  Allied Assault (2002)" "it's 100% \"Bob's\" \$game \`x\` back\\slash" \
+  'Gry Łódź\nowe\\c 🎮'; do
   game="$work/games/$folder"
   mkdir -p "$game"
   cp -p "$work/linux/"* "$game/"
@@ -209,7 +210,8 @@ for folder in "Game Folder" "MOHAA  Allied Assault (2002)" "it's 100% \"Bob's\" 
   done
   [ "$(cat "$work/started.txt" 2>/dev/null)" = "$(printf '%s\n%s' "$game/kolv2" "$game")" ] ||
     fail "'$folder': started as $(cat "$work/started.txt" 2>/dev/null)"
-  (HOME="$home" XDG_DATA_HOME="$work/data home" "$game/add-menu-entry.sh" --remove >/dev/null) || fail "--remove"
+  (HOME="$home" XDG_DATA_HOME="$work/data home" "$game/add-menu-entry.sh" --remove >"$work/menu.txt") || fail "--remove"
+  [ "$(cat "$work/menu.txt")" = "Removed the menu entry for $game" ] || fail "'$folder': --remove said $(cat "$work/menu.txt")"
   ! compgen -G "$work/data home/applications/kolv2*" >/dev/null || fail "'$folder': --remove left an entry"
 done
 

@@ -3,7 +3,7 @@
 # may not change, files that another program holds open, folder names outside ASCII, a copy
 # killed midway.
 #   headless_edges_e2e.sh SCENARIO WINE_RUN HEADLESS_EXE STUBGAME_EXE HOLDFILE_EXE
-# Scenarios: protected, held_briefly, held_long, non_ascii, killed_copy.
+# Scenarios: protected, held_briefly, held_long, held_intro, non_ascii, killed_copy.
 # Exit status 0 when every check passed, 77 when this machine cannot make a folder refuse
 # changes. A failed run keeps its folder and names it.
 set -uo pipefail
@@ -185,6 +185,34 @@ scenario_held_long() {
   holder_pid=""
 }
 
+starts_at_least() { [ "$(out | grep -c '^start: ')" -ge "$1" ]; }
+
+# The intro movie held for long while Mod Play installs the modification's intro: its sound
+# track stays the game's too (the game's intro is not mixed with the modification's), and the
+# next Mod Play, once the movie is free, installs both.
+scenario_held_intro() {
+  make_game "$work/Game"
+  echo "game sound" >"$game/main/video/intro.mp3"
+  echo "kolv sound, longer" >"$game/main/video/KOLVintro.mp3"
+  start_interactive "$game"
+  wait_for "the launcher to start" 60 has_line '^mci: play TheSong$'
+  hold "$game/main/video/intro.RoQ" 3000
+  send mod
+  wait_for "the game start" 30 has_line '^start: '
+  [ -e "$work/signal/released" ] && fail "the launcher waited the whole hold out"
+  [ "$(cat "$game/main/video/intro.RoQ")" = game ] || fail "the held movie changed"
+  [ "$(cat "$game/main/video/intro.mp3")" = "game sound" ] || fail "the sound track changed under a held movie"
+  wait "$holder_pid"
+  holder_pid=""
+  send mod
+  wait_for "the second game start" 30 starts_at_least 2
+  [ "$(cat "$game/main/video/intro.RoQ")" = "kolv, longer" ] || fail "the second Mod Play left the movie"
+  [ "$(cat "$game/main/video/intro.mp3")" = "kolv sound, longer" ] || fail "the second Mod Play left the sound track"
+  [ "$(cat "$game/main/video/ORGintro.mp3")" = "game sound" ] || fail "the kept sound track changed"
+  send "answer yes" exit
+  finish
+}
+
 # Folder names outside ASCII and outside the Western code page: Mod Play switches the folder and
 # the game starts with its full path in its own folder.
 scenario_non_ascii() {
@@ -249,7 +277,7 @@ scenario_killed_copy() {
 }
 
 case "$scenario" in
-  protected | held_briefly | held_long | non_ascii | killed_copy) ;;
+  protected | held_briefly | held_long | held_intro | non_ascii | killed_copy) ;;
   *) echo "unknown scenario: $scenario" >&2; exit 2 ;;
 esac
 "scenario_$scenario"
