@@ -79,13 +79,34 @@ char PathSeparator() { return '/'; }
 
 namespace {
 
-// What keeps the process from changing entries in `folder`, in words, after a probe failed
-// with `error` (EACCES, EPERM or EROFS).
-std::string MissingPermission(const std::string& folder, int error) {
+// Opens a folder by its full path with O_PATH. A path longer than the kernel takes (a game
+// folder deeper than PATH_MAX) is walked one name at a time.
+int OpenFolderPath(const std::string& path) {
+  const int whole = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (whole >= 0 || errno != ENAMETOOLONG || path.empty() || path[0] != '/') return whole;
+  int current = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t start = 1; current >= 0 && start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) {
+      const int next = openat(current, path.substr(start, end - start).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      const int savedErrno = errno;
+      close(current);
+      errno = savedErrno;
+      current = next;
+    }
+    start = end + 1;
+  }
+  return current;
+}
+
+// What keeps the process from changing entries in the folder `directory`, in words, after a
+// probe failed with `error` (EACCES, EPERM or EROFS).
+std::string MissingPermission(int directory, int error) {
   if (error == EROFS) return "it lies on a read-only file system, so write access is missing";
   if (error == EACCES) {
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) return "write permission for it is missing";
-    if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+    if (faccessat(directory, ".", W_OK, AT_EACCESS) != 0) return "write permission for it is missing";
+    if (faccessat(directory, ".", X_OK, AT_EACCESS) != 0) {
       return "search (execute) permission for it is missing";
     }
     return "permission to create, rename and delete files in it is missing";
@@ -98,7 +119,7 @@ std::string MissingPermission(const std::string& folder, int error) {
 FolderRights CheckFolderRights(const std::string& folder) {
   FolderRights rights;
   // O_PATH: a folder that may be searched but not listed is still checked.
-  const int directory = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int directory = OpenFolderPath(folder);
   if (directory < 0) return rights;
 
   static std::atomic<unsigned> count{0};
@@ -117,12 +138,15 @@ FolderRights CheckFolderRights(const std::string& folder) {
       error = errno;
     }
   }
+  if (error != EACCES && error != EPERM && error != EROFS) {
+    close(directory);
+    return rights;
+  }
+  const std::string missing = MissingPermission(directory, error);
   close(directory);
-  if (error != EACCES && error != EPERM && error != EROFS) return rights;
 
   rights.mayChange = false;
-  rights.message = "The launcher may not change files in the folder \"" + folder +
-                   "\": " + MissingPermission(folder, error) +
+  rights.message = "The launcher may not change files in the folder \"" + folder + "\": " + missing +
                    ".\r\n\r\nGive your user the right to change that folder, or move the game to a folder of your "
                    "own, then start the launcher again.";
   return rights;

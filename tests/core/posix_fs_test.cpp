@@ -630,24 +630,6 @@ class PassingStarter : public ProcessStarter {
 const std::vector<std::string> kStarted = {"load", "show", "activated mod"};
 const std::vector<std::string> kNotFound = {"box ok critical: Mohaa.exe not found! Application terminated!"};
 
-// Removes a tree below a folder descriptor, however long its paths are.
-void RemoveTree(int parent, const std::string& name) {
-  const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    unlinkat(parent, name.c_str(), 0);
-    return;
-  }
-  DIR* dir = fdopendir(fd);
-  std::vector<std::pair<std::string, bool>> entries;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string child = entry->d_name;
-    if (child != "." && child != "..") entries.emplace_back(child, entry->d_type == DT_DIR);
-  }
-  for (const auto& [child, folder] : entries) folder ? RemoveTree(fd, child) : (void)unlinkat(fd, child.c_str(), 0);
-  closedir(dir);
-  unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-}
-
 TEST(CurrentFolder, AGameFolderWhosePathIsLongerThanPathMaxWorksAndItsGameStarts) {
   GameDir dir;
   const int top = open(dir.Root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

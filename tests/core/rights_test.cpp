@@ -1,13 +1,16 @@
 // Whether the launcher may change the game's main folder, on Linux: the check itself, and the
 // whole start of kolv2-headless in a main folder that refuses changes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -19,22 +22,55 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+// Opens a folder by its full path one name at a time, so that a path longer than PATH_MAX
+// opens too.
+int OpenWalking(const std::string& path) {
+  int current = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t start = 1; current >= 0 && start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) {
+      const int next = openat(current, path.substr(start, end - start).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(current);
+      current = next;
+    }
+    start = end + 1;
+  }
+  return current;
+}
+
+// The names in an open folder, sorted.
+std::vector<std::string> Names(int folder) {
+  std::vector<std::string> names;
+  DIR* listing = fdopendir(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // Makes a folder refuse new entries, renames and deletions for as long as it lives: with the
 // immutable flag for root, whom permission bits do not stop, without write permission for
 // anyone else.
 class Refusing {
  public:
-  explicit Refusing(const std::string& folder) : folder_(folder) {
+  explicit Refusing(const std::string& folder) : fd_(OpenWalking(folder)) {
+    if (fd_ < 0) return;
     if (geteuid() == 0) {
       immutable_ = SetImmutable(true);
       active_ = immutable_;
     } else {
-      active_ = chmod(folder_.c_str(), 0555) == 0;
+      active_ = fchmod(fd_, 0555) == 0;
     }
   }
   ~Refusing() {
     if (immutable_) SetImmutable(false);
-    if (!immutable_ && active_) chmod(folder_.c_str(), 0755);
+    if (!immutable_ && active_) fchmod(fd_, 0755);
+    if (fd_ >= 0) close(fd_);
   }
   Refusing(const Refusing&) = delete;
   Refusing& operator=(const Refusing&) = delete;
@@ -45,19 +81,13 @@ class Refusing {
 
  private:
   bool SetImmutable(bool on) {
-    const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
     int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
+    if (ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
   }
 
-  std::string folder_;
+  int fd_;
   bool active_ = false;
   bool immutable_ = false;
 };
@@ -74,20 +104,49 @@ TEST(FolderRights, AFolderThatMayBeChangedPassesAndKeepsNoTrace) {
 }
 
 TEST(FolderRights, AFolderThatRefusesChangesIsNamedWithWhatIsMissing) {
-  GameDir dir;
-  dir.File("main/custom.pk3");
-  const std::string main = dir.Path("main").string();
-  FolderRights rights;
-  {
-    Refusing refusing(main);
-    if (!refusing.Active()) GTEST_SKIP() << "this file system cannot make a folder refuse changes";
-    rights = CheckFolderRights(main);
-    EXPECT_THAT(rights.message, HasSubstr(refusing.Missing()));
+  // A game folder deeper than PATH_MAX is checked as well as any other: its full path is too
+  // long to open at once.
+  for (const bool deep : {false, true}) {
+    SCOPED_TRACE(deep ? "a folder deeper than PATH_MAX" : "a folder of a short path");
+    GameDir dir;
+    std::string game = dir.Root();
+    const int top = OpenWalking(game);
+    ASSERT_GE(top, 0);
+    int folder = top;
+    const std::string part(200, 'g');
+    while (deep && game.size() <= PATH_MAX) {
+      ASSERT_EQ(mkdirat(folder, part.c_str(), 0755), 0);
+      const int next = openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder != top) close(folder);
+      ASSERT_GE(next, 0);
+      folder = next;
+      game += "/" + part;
+    }
+    ASSERT_EQ(mkdirat(folder, "main", 0755), 0);
+    close(openat(folder, "main/custom.pk3", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    const std::string main = game + "/main";
+    const int mainFolder = openat(folder, "main", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder != top) close(folder);
+    ASSERT_GE(mainFolder, 0);
+    FolderRights rights;
+    {
+      Refusing refusing(main);
+      if (!refusing.Active()) {
+        close(mainFolder);
+        close(top);
+        GTEST_SKIP() << "this file system cannot make a folder refuse changes";
+      }
+      rights = CheckFolderRights(main);
+      EXPECT_THAT(rights.message, HasSubstr(refusing.Missing()));
+    }
+    EXPECT_FALSE(rights.mayChange);
+    EXPECT_THAT(rights.message, HasSubstr("The launcher may not change files in the folder \"" + main + "\""));
+    EXPECT_THAT(rights.message, HasSubstr("move the game to a folder of your own"));
+    EXPECT_THAT(Names(mainFolder), ElementsAre("custom.pk3"));
+    close(mainFolder);
+    if (deep) RemoveTree(top, part);
+    close(top);
   }
-  EXPECT_FALSE(rights.mayChange);
-  EXPECT_THAT(rights.message, HasSubstr("The launcher may not change files in the folder \"" + main + "\""));
-  EXPECT_THAT(rights.message, HasSubstr("move the game to a folder of your own"));
-  EXPECT_THAT(dir.List(), ElementsAre("custom.pk3"));
 }
 
 // The whole start in a main folder that refuses changes: one critical message naming the
