@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +116,37 @@ std::string MissingPermission(int directory, int error) {
   return "it refuses changes even to its owner (it may be marked immutable or append-only)";
 }
 
+// True when the folder is marked immutable or append-only. An append-only folder takes a new
+// file but lets it go neither by rename nor by delete, so the probe would stay behind in it;
+// the marks are read first. A folder that may not be listed cannot be asked: the probe answers
+// for it.
+bool MarkedUnchangeable(int directory) {
+  const int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return false;
+  int flags = 0;
+  const bool marked = ioctl(readable, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  close(readable);
+  return marked;
+}
+
+// Creates, renames and deletes an empty file of a unique name in the folder. Returns the errno
+// of the step that failed, or 0.
+int Probe(int directory) {
+  if (MarkedUnchangeable(directory)) return EPERM;
+  static std::atomic<unsigned> count{0};
+  const std::string created = ".~kolv2-probe-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
+  const std::string renamed = created + "-renamed";
+  const int file = openat(directory, created.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (file < 0) return errno;
+  close(file);
+  if (renameat(directory, created.c_str(), directory, renamed.c_str()) != 0) {
+    const int error = errno;
+    unlinkat(directory, created.c_str(), 0);
+    return error;
+  }
+  return unlinkat(directory, renamed.c_str(), 0) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 FolderRights CheckFolderRights(const std::string& folder) {
@@ -121,23 +154,7 @@ FolderRights CheckFolderRights(const std::string& folder) {
   // O_PATH: a folder that may be searched but not listed is still checked.
   const int directory = OpenFolderPath(folder);
   if (directory < 0) return rights;
-
-  static std::atomic<unsigned> count{0};
-  const std::string created = ".~kolv2-probe-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
-  const std::string renamed = created + "-renamed";
-  int error = 0;
-  const int file = openat(directory, created.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (file < 0) {
-    error = errno;
-  } else {
-    close(file);
-    if (renameat(directory, created.c_str(), directory, renamed.c_str()) != 0) {
-      error = errno;
-      unlinkat(directory, created.c_str(), 0);
-    } else if (unlinkat(directory, renamed.c_str(), 0) != 0) {
-      error = errno;
-    }
-  }
+  const int error = Probe(directory);
   if (error != EACCES && error != EPERM && error != EROFS) {
     close(directory);
     return rights;

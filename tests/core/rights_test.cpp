@@ -53,12 +53,12 @@ std::vector<std::string> Names(int folder) {
   return names;
 }
 
-// Makes a folder refuse new entries, renames and deletions for as long as it lives: with the
-// immutable flag for root, whom permission bits do not stop, without write permission for
-// anyone else.
+// Makes a folder refuse changes for as long as it lives: with a mark for root, whom permission
+// bits do not stop (immutable: no new entries, renames or deletions; append-only: new entries
+// but neither renames nor deletions), without write permission for anyone else.
 class Refusing {
  public:
-  explicit Refusing(const std::string& folder) : fd_(OpenWalking(folder)) {
+  explicit Refusing(const std::string& folder, int mark = FS_IMMUTABLE_FL) : fd_(OpenWalking(folder)), mark_(mark) {
     if (fd_ < 0) return;
     if (geteuid() == 0) {
       immutable_ = SetImmutable(true);
@@ -83,11 +83,12 @@ class Refusing {
   bool SetImmutable(bool on) {
     int flags = 0;
     if (ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    flags = on ? (flags | mark_) : (flags & ~mark_);
     return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
   }
 
   int fd_;
+  int mark_;
   bool active_ = false;
   bool immutable_ = false;
 };
@@ -105,9 +106,17 @@ TEST(FolderRights, AFolderThatMayBeChangedPassesAndKeepsNoTrace) {
 
 TEST(FolderRights, AFolderThatRefusesChangesIsNamedWithWhatIsMissing) {
   // A game folder deeper than PATH_MAX is checked as well as any other: its full path is too
-  // long to open at once.
-  for (const bool deep : {false, true}) {
-    SCOPED_TRACE(deep ? "a folder deeper than PATH_MAX" : "a folder of a short path");
+  // long to open at once. An append-only folder would keep a file created to find out.
+  struct Case {
+    const char* name;
+    bool deep;
+    int mark;  // for root
+  };
+  for (const Case& c : {Case{"a folder of a short path", false, FS_IMMUTABLE_FL},
+                        Case{"a folder deeper than PATH_MAX", true, FS_IMMUTABLE_FL},
+                        Case{"an append-only folder", false, FS_APPEND_FL}}) {
+    SCOPED_TRACE(c.name);
+    const bool deep = c.deep;
     GameDir dir;
     std::string game = dir.Root();
     const int top = OpenWalking(game);
@@ -130,7 +139,7 @@ TEST(FolderRights, AFolderThatRefusesChangesIsNamedWithWhatIsMissing) {
     ASSERT_GE(mainFolder, 0);
     FolderRights rights;
     {
-      Refusing refusing(main);
+      Refusing refusing(main, c.mark);
       if (!refusing.Active()) {
         close(mainFolder);
         close(top);
