@@ -102,13 +102,24 @@ int OpenFolderPath(const std::string& path) {
   return current;
 }
 
-// What keeps the process from changing entries in the folder `directory`, in words, after a
-// probe failed with `error` (EACCES, EPERM or EROFS).
-std::string MissingPermission(int directory, int error) {
+// Whether this process has `mode` access to the open folder `directory`, whose full path is
+// `folder`. The folder is reached through its descriptor's link in /proc, which needs no right
+// to search the folder itself (as "." relative to it would) and no short path; without /proc,
+// by its path.
+bool Allowed(int directory, const std::string& folder, int mode) {
+  const std::string link = "/proc/self/fd/" + std::to_string(directory);
+  if (faccessat(AT_FDCWD, link.c_str(), mode, AT_EACCESS) == 0) return true;
+  if (errno != ENOENT) return false;
+  return faccessat(AT_FDCWD, folder.c_str(), mode, AT_EACCESS) == 0;
+}
+
+// What keeps the process from changing entries in the folder `directory` (full path `folder`),
+// in words, after a probe failed with `error` (EACCES, EPERM or EROFS).
+std::string MissingPermission(int directory, const std::string& folder, int error) {
   if (error == EROFS) return "it lies on a read-only file system, so write access is missing";
   if (error == EACCES) {
-    if (faccessat(directory, ".", W_OK, AT_EACCESS) != 0) return "write permission for it is missing";
-    if (faccessat(directory, ".", X_OK, AT_EACCESS) != 0) {
+    if (!Allowed(directory, folder, W_OK)) return "write permission for it is missing";
+    if (!Allowed(directory, folder, X_OK)) {
       return "search (execute) permission for it is missing";
     }
     return "permission to create, rename and delete files in it is missing";
@@ -159,7 +170,7 @@ FolderRights CheckFolderRights(const std::string& folder) {
     close(directory);
     return rights;
   }
-  const std::string missing = MissingPermission(directory, error);
+  const std::string missing = MissingPermission(directory, folder, error);
   close(directory);
 
   rights.mayChange = false;

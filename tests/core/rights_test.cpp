@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,9 +106,55 @@ TEST(FolderRights, AFolderThatMayBeChangedPassesAndKeepsNoTrace) {
   EXPECT_TRUE(CheckFolderRights(dir.Path("missing").string()).mayChange);
 }
 
+// A game folder with a main folder holding one archive, at a short path or deeper than
+// PATH_MAX (made one name at a time, as its full path is too long to use at once).
+class MainFolder {
+ public:
+  explicit MainFolder(bool deep) : game_(dir_.Root()), top_(OpenWalking(game_)) {
+    int folder = top_ >= 0 ? dup(top_) : -1;
+    while (deep && folder >= 0 && game_.size() <= PATH_MAX) {
+      const int next = mkdirat(folder, kPart.c_str(), 0755) == 0
+                           ? openat(folder, kPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                           : -1;
+      close(folder);
+      folder = next;
+      game_ += "/" + kPart;
+    }
+    if (folder < 0) return;
+    if (mkdirat(folder, "main", 0755) == 0) {
+      close(openat(folder, "main/custom.pk3", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+      main_ = openat(folder, "main", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    close(folder);
+  }
+  ~MainFolder() {
+    if (main_ >= 0) {
+      fchmod(main_, 0755);
+      close(main_);
+    }
+    if (top_ >= 0) {
+      RemoveTree(top_, kPart);
+      close(top_);
+    }
+  }
+  MainFolder(const MainFolder&) = delete;
+  MainFolder& operator=(const MainFolder&) = delete;
+
+  bool Made() const { return main_ >= 0; }
+  std::string Path() const { return game_ + "/main"; }
+  int Fd() const { return main_; }
+
+ private:
+  const std::string kPart = std::string(200, 'g');
+  GameDir dir_;
+  std::string game_;
+  int top_;
+  int main_ = -1;
+};
+
 TEST(FolderRights, AFolderThatRefusesChangesIsNamedWithWhatIsMissing) {
-  // A game folder deeper than PATH_MAX is checked as well as any other: its full path is too
-  // long to open at once. An append-only folder would keep a file created to find out.
+  // A game folder deeper than PATH_MAX is checked as well as any other. An append-only folder
+  // would keep a file created to find out.
   struct Case {
     const char* name;
     bool deep;
@@ -116,45 +164,75 @@ TEST(FolderRights, AFolderThatRefusesChangesIsNamedWithWhatIsMissing) {
                         Case{"a folder deeper than PATH_MAX", true, FS_IMMUTABLE_FL},
                         Case{"an append-only folder", false, FS_APPEND_FL}}) {
     SCOPED_TRACE(c.name);
-    const bool deep = c.deep;
-    GameDir dir;
-    std::string game = dir.Root();
-    const int top = OpenWalking(game);
-    ASSERT_GE(top, 0);
-    int folder = top;
-    const std::string part(200, 'g');
-    while (deep && game.size() <= PATH_MAX) {
-      ASSERT_EQ(mkdirat(folder, part.c_str(), 0755), 0);
-      const int next = openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder != top) close(folder);
-      ASSERT_GE(next, 0);
-      folder = next;
-      game += "/" + part;
-    }
-    ASSERT_EQ(mkdirat(folder, "main", 0755), 0);
-    close(openat(folder, "main/custom.pk3", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-    const std::string main = game + "/main";
-    const int mainFolder = openat(folder, "main", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder != top) close(folder);
-    ASSERT_GE(mainFolder, 0);
+    MainFolder main(c.deep);
+    ASSERT_TRUE(main.Made());
     FolderRights rights;
     {
-      Refusing refusing(main, c.mark);
-      if (!refusing.Active()) {
-        close(mainFolder);
-        close(top);
-        GTEST_SKIP() << "this file system cannot make a folder refuse changes";
-      }
-      rights = CheckFolderRights(main);
+      Refusing refusing(main.Path(), c.mark);
+      if (!refusing.Active()) GTEST_SKIP() << "this file system cannot make a folder refuse changes";
+      rights = CheckFolderRights(main.Path());
       EXPECT_THAT(rights.message, HasSubstr(refusing.Missing()));
     }
     EXPECT_FALSE(rights.mayChange);
-    EXPECT_THAT(rights.message, HasSubstr("The launcher may not change files in the folder \"" + main + "\""));
+    EXPECT_THAT(rights.message, HasSubstr("The launcher may not change files in the folder \"" + main.Path() + "\""));
     EXPECT_THAT(rights.message, HasSubstr("move the game to a folder of your own"));
-    EXPECT_THAT(Names(mainFolder), ElementsAre("custom.pk3"));
-    close(mainFolder);
-    if (deep) RemoveTree(top, part);
-    close(top);
+    EXPECT_THAT(Names(main.Fd()), ElementsAre("custom.pk3"));
+  }
+}
+
+// CheckFolderRights as a user whom permission bits bind (nobody, when the tests run as root,
+// with the folder made its own): whether it may change the folder, and the message.
+std::pair<bool, std::string> CheckAsUser(const std::string& folder, int folderFd) {
+  const uid_t nobody = 65534;
+  if (geteuid() == 0 && fchown(folderFd, nobody, nobody) != 0) return {true, "the folder could not be given away"};
+  int report[2];
+  if (pipe(report) != 0) return {true, "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+    const FolderRights rights = CheckFolderRights(folder);
+    const std::string text = rights.message;
+    if (write(report[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
+    _exit(rights.mayChange ? 0 : 1);
+  }
+  close(report[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, static_cast<size_t>(got));
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {true, "the check did not run as the user"};
+  return {WEXITSTATUS(status) == 0, message};
+}
+
+// The permission named is the one missing, and a folder that may not be listed but may be
+// changed passes; at a short path and deeper than PATH_MAX.
+TEST(FolderRights, ThePermissionThatIsMissingIsNamed) {
+  struct Case {
+    mode_t mode;
+    const char* name;
+    const char* missing;  // nullptr: may change
+  };
+  for (const bool deep : {false, true}) {
+    for (const Case& c : {Case{0644, "0644", "search (execute) permission for it is missing"},
+                          Case{0555, "0555", "write permission for it is missing"}, Case{0311, "0311", nullptr}}) {
+      SCOPED_TRACE(std::string(deep ? "deeper than PATH_MAX, mode " : "short path, mode ") + c.name);
+      MainFolder main(deep);
+      ASSERT_TRUE(main.Made());
+      ASSERT_EQ(fchmod(main.Fd(), c.mode), 0);
+      const auto [mayChange, message] = CheckAsUser(main.Path(), main.Fd());
+      if (c.missing == nullptr) {
+        EXPECT_TRUE(mayChange) << message;
+      } else {
+        EXPECT_FALSE(mayChange);
+        EXPECT_THAT(message, HasSubstr("\"" + main.Path() + "\": " + std::string(c.missing)));
+      }
+      ASSERT_EQ(fchmod(main.Fd(), 0755), 0);
+      EXPECT_THAT(Names(main.Fd()), ElementsAre("custom.pk3"));
+    }
   }
 }
 
