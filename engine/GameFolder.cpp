@@ -125,13 +125,13 @@ bool GameFolder::UnparkModPaks() {
 
 void GameFolder::InstallModTheme() {
   if (!FileThere(Music("mus_MainThemeORIGINAL1.mp3"))) return;
-  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
+  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveToMakeRoom(Music("mus_MainTheme.mp3"), Music("mus_MainTheme.mp3"));
   if (FileThere(Music("SS_KOLV_Main.mp3"))) CopyOrFail(Music("SS_KOLV_Main.mp3"), Music("mus_MainTheme.mp3"));
 }
 
 void GameFolder::RestoreGameTheme() {
   if (!FileThere(Music("mus_MainThemeORIGINAL1.mp3"))) return;
-  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
+  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveToMakeRoom(Music("mus_MainTheme.mp3"), Music("mus_MainTheme.mp3"));
   if (FileThere(Music("mus_MainThemeORIGINAL1.mp3")))
     CopyOrFail(Music("mus_MainThemeORIGINAL1.mp3"), Music("mus_MainTheme.mp3"));
 }
@@ -204,7 +204,7 @@ void GameFolder::RestoreGameIntro() {
   if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
   if (FileThere(Video("intro.mp3")) &&
       (GameCopyKept("ORGintro.mp3", "KOLVintro.mp3") || VideoLengthsMatch("intro.mp3", "KOLVintro.mp3")))
-    RemoveOrFail(Video("intro.mp3"));
+    RemoveToMakeRoom(Video("intro.mp3"), Video("intro.mp3"));
   // The sound track goes first: a run cut short between the two copies leaves the movie
   // missing, so the next run, which looks only at the movie, completes the switch.
   if (FileThere(Video("ORGintro.mp3"))) CopyOrFail(Video("ORGintro.mp3"), Video("intro.mp3"));
@@ -216,7 +216,7 @@ void GameFolder::InstallModIntro() {
   window_.ShowIntroNotice(true);
   for (std::string movie : {"2015intro", "EAlogo"}) {
     if (FileThere(Video(movie + ".RoQ"))) {
-      if (FileThere(Video(movie + ".RoX"))) RemoveOrFail(Video(movie + ".RoX"));
+      if (FileThere(Video(movie + ".RoX"))) RemoveToMakeRoom(Video(movie + ".RoX"), Video(movie + ".RoX"));
       RenameOrFail(Video(movie + ".RoQ"), Video(movie + ".RoX"));
     }
   }
@@ -224,7 +224,8 @@ void GameFolder::InstallModIntro() {
   // (the copy at start-up failed, or it is the modification's) the copy below fails on the
   // existing name and nothing is lost.
   if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
-  if (FileThere(Video("intro.mp3")) && GameCopyKept("ORGintro.mp3", "KOLVintro.mp3")) RemoveOrFail(Video("intro.mp3"));
+  if (FileThere(Video("intro.mp3")) && GameCopyKept("ORGintro.mp3", "KOLVintro.mp3"))
+    RemoveToMakeRoom(Video("intro.mp3"), Video("intro.mp3"));
   // The sound track goes first, as when the game's intro is restored.
   if (FileThere(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));
   CopyOrFail(Video("KOLVintro.RoQ"), Video("intro.RoQ"));
