@@ -174,9 +174,15 @@ bool GameFolder::GameCopyKept(std::string_view kept, std::string_view mods) {
 
 bool GameFolder::GameIntroKept() { return GameCopyKept("ORGintro.RoQ", "KOLVintro.RoQ"); }
 
+bool GameFolder::SoleHolder(const RelPath& path) {
+  if (files_.SameEntry(path, path)) return true;
+  PendingFailure = true;
+  return false;
+}
+
 void GameFolder::UnparkLogoMovies() {
   for (std::string movie : {"2015intro", "EAlogo"}) {
-    if (FileThere(Video(movie + ".RoX"))) {
+    if (FileThere(Video(movie + ".RoX")) && SoleHolder(Video(movie + ".RoX"))) {
       if (FileThere(Video(movie + ".Roq"))) RemoveToMakeRoom(Video(movie + ".Roq"), Video(movie + ".RoQ"));
       RenameOrFail(Video(movie + ".RoX"), Video(movie + ".RoQ"));
     }
@@ -215,7 +221,7 @@ void GameFolder::RestoreGameIntro() {
 void GameFolder::InstallModIntro() {
   window_.ShowIntroNotice(true);
   for (std::string movie : {"2015intro", "EAlogo"}) {
-    if (FileThere(Video(movie + ".RoQ"))) {
+    if (FileThere(Video(movie + ".RoQ")) && SoleHolder(Video(movie + ".RoQ"))) {
       if (FileThere(Video(movie + ".RoX"))) RemoveToMakeRoom(Video(movie + ".RoX"), Video(movie + ".RoX"));
       RenameOrFail(Video(movie + ".RoQ"), Video(movie + ".RoX"));
     }
