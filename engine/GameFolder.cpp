@@ -359,8 +359,10 @@ void GameFolder::KeepIntroCopies() {
   };
   for (const KeptCopy& copy : {KeptCopy{"ORGintro.roq", "intro.roq", "intro.RoQ", "ORGintro.RoQ", "KOLVintro.RoQ"},
                                KeptCopy{"ORGintro.mp3", "intro.mp3", "intro.mp3", "ORGintro.mp3", "KOLVintro.mp3"}}) {
+    // Letter-case twins of the modification's file leave open whether the intro is the
+    // modification's: no copy then.
     if (files_.FilePresence(Video(copy.copyTested)) == Presence::Missing && FileThere(Video(copy.introTested)) &&
-        !VideoLengthsMatch(copy.from, copy.mods))
+        files_.FilePresence(Video(copy.mods)) != Presence::Ambiguous && !VideoLengthsMatch(copy.from, copy.mods))
       files_.Copy(Video(copy.from), Video(copy.to));
   }
 }
