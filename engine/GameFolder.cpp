@@ -167,9 +167,15 @@ bool GameFolder::VideoLengthsMatch(std::string_view name, std::string_view other
 bool GameFolder::IntroMatches(std::string_view candidate) { return VideoLengthsMatch(candidate, "intro.RoQ"); }
 
 // A copy with the modification's length was taken of the modification's intro (the copies
-// were made while it was in place), so it is not the game's.
+// were made while it was in place), so it is not the game's. Letter-case twins of the
+// modification's file leave that open: no copy counts as the game's then.
 bool GameFolder::GameCopyKept(std::string_view kept, std::string_view mods) {
-  return FileThere(Video(std::string(kept))) && !VideoLengthsMatch(kept, mods);
+  if (!FileThere(Video(std::string(kept)))) return false;
+  if (files_.FilePresence(Video(std::string(mods))) == Presence::Ambiguous) {
+    PendingFailure = true;
+    return false;
+  }
+  return !VideoLengthsMatch(kept, mods);
 }
 
 bool GameFolder::GameIntroKept() { return GameCopyKept("ORGintro.RoQ", "KOLVintro.RoQ"); }
