@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +23,7 @@ std::string Lower(std::string s) {
 }
 }  // namespace
 
+#ifndef _WIN32
 // Removes a tree below a folder descriptor, however long its paths are.
 void RemoveTree(int parent, const std::string& name) {
   const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -38,6 +41,7 @@ void RemoveTree(int parent, const std::string& name) {
   closedir(dir);
   unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
+#endif
 
 GameDir::GameDir() {
   static std::atomic<int> counter{0};
