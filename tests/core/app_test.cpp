@@ -97,16 +97,6 @@ TEST(Main, KeepsTheFirstCopiesOfTheIntro) {
       {{{"intro.RoQ", "game movie"}, {"KOLVintro.RoQ", "kolv movie, longer"}},
        {"KOLVintro.RoQ", "ORGintro.RoQ", "intro.RoQ"},
        "game movie"},
-      // Letter-case twins of the modification's files, none spelled exactly: whether the intro
-      // is the modification's cannot be told, so no copy is taken.
-      {{{"intro.RoQ", "twin movie"},
-        {"kolvintro.roq", "twin movie"},
-        {"KOLVINTRO.ROQ", "twin movie"},
-        {"intro.mp3", "kolv sound"},
-        {"KolvIntro.mp3", "kolv sound"},
-        {"KOLVintro.MP3", "kolv sound"}},
-       {"KOLVINTRO.ROQ", "KOLVintro.MP3", "KolvIntro.mp3", "intro.RoQ", "intro.mp3", "kolvintro.roq"},
-       ""},
   };
   for (const Case& c : cases) {
     App app;

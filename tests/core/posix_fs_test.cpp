@@ -613,6 +613,24 @@ TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
   }
 }
 
+// At start-up, letter-case twins of the modification's intro files, none spelled exactly,
+// leave open whether the intro in place is the modification's: no copy of it is taken.
+TEST(LetterCaseTwins, StartUpTakesNoIntroCopyWhileTheModificationsFileIsAmbiguous) {
+  GameDir dir;
+  dir.File("mohaa.exe");
+  for (const char* name : {"intro.RoQ", "kolvintro.roq", "KOLVINTRO.ROQ"})
+    dir.File(std::string("main/video/") + name, "kolv movie");
+  for (const char* name : {"intro.mp3", "KolvIntro.mp3", "KOLVintro.MP3"})
+    dir.File(std::string("main/video/") + name, "kolv sound");
+  std::unique_ptr<FileSystem> files = MakeGameFileSystem(dir.Root());
+  RecordingWindows windows;
+  RecordingStarter process;
+  Launcher launcher{*files, process, windows};
+  launcher.Main(dir.Root(), "");
+  EXPECT_THAT(dir.List("main/video"), ElementsAre("KOLVINTRO.ROQ", "KOLVintro.MP3", "KolvIntro.mp3", "intro.RoQ",
+                                                  "intro.mp3", "kolvintro.roq"));
+}
+
 TEST(Copy, PlacesACompleteFileAndNeverReplaces) {
   GameDir dir;
   const std::string big(300000, 'm');
