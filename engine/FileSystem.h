@@ -57,7 +57,8 @@ class FileSystem {
   virtual Presence EntryPresence(const RelPath& path) { return Exists(path) ? Presence::Present : Presence::Missing; }
 
   // True when `name` exists and is the very entry that `written` names, so that deleting it
-  // frees that name. A file system that ignores letter case answers from the spelling alone.
+  // frees that name: no other entry differs from `written` only in letter case. A file system
+  // that ignores letter case answers from the spelling alone.
   virtual bool SameEntry(const RelPath& name, const RelPath& written) {
     if (name.parts.size() != written.parts.size()) return false;
     for (size_t i = 0; i < name.parts.size(); ++i)

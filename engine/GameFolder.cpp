@@ -125,13 +125,13 @@ bool GameFolder::UnparkModPaks() {
 
 void GameFolder::InstallModTheme() {
   if (!FileThere(Music("mus_MainThemeORIGINAL1.mp3"))) return;
-  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
+  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveToMakeRoom(Music("mus_MainTheme.mp3"), Music("mus_MainTheme.mp3"));
   if (FileThere(Music("SS_KOLV_Main.mp3"))) CopyOrFail(Music("SS_KOLV_Main.mp3"), Music("mus_MainTheme.mp3"));
 }
 
 void GameFolder::RestoreGameTheme() {
   if (!FileThere(Music("mus_MainThemeORIGINAL1.mp3"))) return;
-  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveOrFail(Music("mus_MainTheme.mp3"));
+  if (FileThere(Music("mus_MainTheme.mp3"))) RemoveToMakeRoom(Music("mus_MainTheme.mp3"), Music("mus_MainTheme.mp3"));
   if (FileThere(Music("mus_MainThemeORIGINAL1.mp3")))
     CopyOrFail(Music("mus_MainThemeORIGINAL1.mp3"), Music("mus_MainTheme.mp3"));
 }
@@ -167,16 +167,28 @@ bool GameFolder::VideoLengthsMatch(std::string_view name, std::string_view other
 bool GameFolder::IntroMatches(std::string_view candidate) { return VideoLengthsMatch(candidate, "intro.RoQ"); }
 
 // A copy with the modification's length was taken of the modification's intro (the copies
-// were made while it was in place), so it is not the game's.
+// were made while it was in place), so it is not the game's. Letter-case twins of the
+// modification's file leave that open: no copy counts as the game's then.
 bool GameFolder::GameCopyKept(std::string_view kept, std::string_view mods) {
-  return FileThere(Video(std::string(kept))) && !VideoLengthsMatch(kept, mods);
+  if (!FileThere(Video(std::string(kept)))) return false;
+  if (files_.FilePresence(Video(std::string(mods))) == Presence::Ambiguous) {
+    PendingFailure = true;
+    return false;
+  }
+  return !VideoLengthsMatch(kept, mods);
 }
 
 bool GameFolder::GameIntroKept() { return GameCopyKept("ORGintro.RoQ", "KOLVintro.RoQ"); }
 
+bool GameFolder::SoleHolder(const RelPath& path) {
+  if (files_.SameEntry(path, path)) return true;
+  PendingFailure = true;
+  return false;
+}
+
 void GameFolder::UnparkLogoMovies() {
   for (std::string movie : {"2015intro", "EAlogo"}) {
-    if (FileThere(Video(movie + ".RoX"))) {
+    if (FileThere(Video(movie + ".RoX")) && SoleHolder(Video(movie + ".RoX"))) {
       if (FileThere(Video(movie + ".Roq"))) RemoveToMakeRoom(Video(movie + ".Roq"), Video(movie + ".RoQ"));
       RenameOrFail(Video(movie + ".RoX"), Video(movie + ".RoQ"));
     }
@@ -209,7 +221,7 @@ void GameFolder::RestoreGameIntro() {
   } else {
     if (FileThere(Video("intro.mp3")) &&
         (GameCopyKept("ORGintro.mp3", "KOLVintro.mp3") || VideoLengthsMatch("intro.mp3", "KOLVintro.mp3")))
-      RemoveOrFail(Video("intro.mp3"));
+      RemoveToMakeRoom(Video("intro.mp3"), Video("intro.mp3"));
     // The sound track goes first: a run cut short between the two copies leaves the movie
     // missing, so the next run completes the switch.
     if (FileThere(Video("ORGintro.mp3"))) CopyOrFail(Video("ORGintro.mp3"), Video("intro.mp3"));
@@ -221,8 +233,8 @@ void GameFolder::RestoreGameIntro() {
 void GameFolder::InstallModIntro() {
   window_.ShowIntroNotice(true);
   for (std::string movie : {"2015intro", "EAlogo"}) {
-    if (FileThere(Video(movie + ".RoQ"))) {
-      if (FileThere(Video(movie + ".RoX"))) RemoveOrFail(Video(movie + ".RoX"));
+    if (FileThere(Video(movie + ".RoQ")) && SoleHolder(Video(movie + ".RoQ"))) {
+      if (FileThere(Video(movie + ".RoX"))) RemoveToMakeRoom(Video(movie + ".RoX"), Video(movie + ".RoX"));
       RenameOrFail(Video(movie + ".RoQ"), Video(movie + ".RoX"));
     }
   }
@@ -234,7 +246,7 @@ void GameFolder::InstallModIntro() {
     PendingFailure = true;
   } else {
     if (FileThere(Video("intro.mp3")) && GameCopyKept("ORGintro.mp3", "KOLVintro.mp3"))
-      RemoveOrFail(Video("intro.mp3"));
+      RemoveToMakeRoom(Video("intro.mp3"), Video("intro.mp3"));
     // The sound track goes first, as when the game's intro is restored.
     if (FileThere(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));
     CopyOrFail(Video("KOLVintro.RoQ"), Video("intro.RoQ"));
@@ -363,8 +375,10 @@ void GameFolder::KeepIntroCopies() {
   };
   for (const KeptCopy& copy : {KeptCopy{"ORGintro.roq", "intro.roq", "intro.RoQ", "ORGintro.RoQ", "KOLVintro.RoQ"},
                                KeptCopy{"ORGintro.mp3", "intro.mp3", "intro.mp3", "ORGintro.mp3", "KOLVintro.mp3"}}) {
+    // Letter-case twins of the modification's file leave open whether the intro is the
+    // modification's: no copy then.
     if (files_.FilePresence(Video(copy.copyTested)) == Presence::Missing && FileThere(Video(copy.introTested)) &&
-        !VideoLengthsMatch(copy.from, copy.mods))
+        files_.FilePresence(Video(copy.mods)) != Presence::Ambiguous && !VideoLengthsMatch(copy.from, copy.mods))
       files_.Copy(Video(copy.from), Video(copy.to));
   }
 }

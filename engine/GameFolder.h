@@ -96,9 +96,16 @@ class GameFolder {
   void RemoveOrFail(const RelPath& path);
   void CopyOrFail(const RelPath& from, const RelPath& to);
   // Deletes `path` to make room for `written`, the name that the copy or rename after it
-  // writes. When the two are different files (letter-case twins), deleting would free
-  // nothing for what comes next: the step fails and nothing is deleted.
+  // writes (every delete of the sequences is one). When the two are different files, or
+  // another letter-case variant of `written` exists, deleting would free nothing for what
+  // comes next, and a twin left alone would be taken for that name by the next run: the
+  // step fails and nothing is deleted.
   void RemoveToMakeRoom(const RelPath& path, const RelPath& written);
+  // True when `path` exists and no letter-case twin of it does, so that moving it away frees
+  // the name; otherwise the step fails. A logo movie moves only then: a twin left behind
+  // would be taken for the moved movie by the next run, and a movie deleted to make room
+  // for it.
+  bool SoleHolder(const RelPath& path);
   std::vector<std::string> EnumerateOrFail(std::string_view extension);
 
   bool ParkModPaks();

@@ -81,13 +81,45 @@ char PathSeparator() { return '/'; }
 
 namespace {
 
-// What keeps the process from changing entries in `folder`, in words, after a probe failed
-// with `error` (EACCES, EPERM or EROFS).
-std::string MissingPermission(const std::string& folder, int error) {
+// Opens a folder by its full path with O_PATH. A path longer than the kernel takes (a game
+// folder deeper than PATH_MAX) is walked one name at a time.
+int OpenFolderPath(const std::string& path) {
+  const int whole = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (whole >= 0 || errno != ENAMETOOLONG || path.empty() || path[0] != '/') return whole;
+  int current = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t start = 1; current >= 0 && start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) {
+      const int next = openat(current, path.substr(start, end - start).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      const int savedErrno = errno;
+      close(current);
+      errno = savedErrno;
+      current = next;
+    }
+    start = end + 1;
+  }
+  return current;
+}
+
+// Whether this process has `mode` access to the open folder `directory`, whose full path is
+// `folder`. The folder is reached through its descriptor's link in /proc, which needs no right
+// to search the folder itself (as "." relative to it would) and no short path; without /proc,
+// by its path.
+bool Allowed(int directory, const std::string& folder, int mode) {
+  const std::string link = "/proc/self/fd/" + std::to_string(directory);
+  if (faccessat(AT_FDCWD, link.c_str(), mode, AT_EACCESS) == 0) return true;
+  if (errno != ENOENT) return false;
+  return faccessat(AT_FDCWD, folder.c_str(), mode, AT_EACCESS) == 0;
+}
+
+// What keeps the process from changing entries in the folder `directory` (full path `folder`),
+// in words, after a probe failed with `error` (EACCES, EPERM or EROFS).
+std::string MissingPermission(int directory, const std::string& folder, int error) {
   if (error == EROFS) return "it lies on a read-only file system, so write access is missing";
   if (error == EACCES) {
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) return "write permission for it is missing";
-    if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+    if (!Allowed(directory, folder, W_OK)) return "write permission for it is missing";
+    if (!Allowed(directory, folder, X_OK)) {
       return "search (execute) permission for it is missing";
     }
     return "permission to create, rename and delete files in it is missing";
@@ -95,16 +127,35 @@ std::string MissingPermission(const std::string& folder, int error) {
   return "it refuses changes even to its owner (it may be marked immutable or append-only)";
 }
 
-// True when the folder (open with O_PATH) carries the append-only or the immutable flag.
-// Unreadable flags (a folder that may not be listed, a file system without them) leave the
-// answer to the probe.
-bool RefusesByFlag(int directory) {
-  const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (listed < 0) return false;
+// True when the folder is marked immutable or append-only. An append-only folder takes a new
+// file but lets it go neither by rename nor by delete, so the probe would stay behind in it;
+// the marks are read first. A folder that may not be listed cannot be asked: the probe answers
+// for it.
+bool MarkedUnchangeable(int directory) {
+  const int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return false;
   int flags = 0;
-  const bool known = ioctl(listed, FS_IOC_GETFLAGS, &flags) == 0;
-  close(listed);
-  return known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  const bool marked = ioctl(readable, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  close(readable);
+  return marked;
+}
+
+// Creates, renames and deletes an empty file of a unique name in the folder. Returns the errno
+// of the step that failed, or 0.
+int Probe(int directory) {
+  if (MarkedUnchangeable(directory)) return EPERM;
+  static std::atomic<unsigned> count{0};
+  const std::string created = ".~kolv2-probe-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
+  const std::string renamed = created + "-renamed";
+  const int file = openat(directory, created.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (file < 0) return errno;
+  close(file);
+  if (renameat(directory, created.c_str(), directory, renamed.c_str()) != 0) {
+    const int error = errno;
+    unlinkat(directory, created.c_str(), 0);
+    return error;
+  }
+  return unlinkat(directory, renamed.c_str(), 0) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -112,35 +163,18 @@ bool RefusesByFlag(int directory) {
 FolderRights CheckFolderRights(const std::string& folder) {
   FolderRights rights;
   // O_PATH: a folder that may be searched but not listed is still checked.
-  const int directory = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int directory = OpenFolderPath(folder);
   if (directory < 0) return rights;
-
-  static std::atomic<unsigned> count{0};
-  const std::string created = ".~kolv2-probe-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
-  const std::string renamed = created + "-renamed";
-  int error = 0;
-  // An append-only folder would take the probe and never let it go again: its flags answer
-  // first where they can be read.
-  if (RefusesByFlag(directory)) {
-    error = EPERM;
-  } else if (const int file = openat(directory, created.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-             file < 0) {
-    error = errno;
-  } else {
-    close(file);
-    if (renameat(directory, created.c_str(), directory, renamed.c_str()) != 0) {
-      error = errno;
-      unlinkat(directory, created.c_str(), 0);
-    } else if (unlinkat(directory, renamed.c_str(), 0) != 0) {
-      error = errno;
-    }
+  const int error = Probe(directory);
+  if (error != EACCES && error != EPERM && error != EROFS) {
+    close(directory);
+    return rights;
   }
+  const std::string missing = MissingPermission(directory, folder, error);
   close(directory);
-  if (error != EACCES && error != EPERM && error != EROFS) return rights;
 
   rights.mayChange = false;
-  rights.message = "The launcher may not change files in the folder \"" + folder +
-                   "\": " + MissingPermission(folder, error) +
+  rights.message = "The launcher may not change files in the folder \"" + folder + "\": " + missing +
                    ".\r\n\r\nGive your user the right to change that folder, or move the game to a folder of your "
                    "own, then start the launcher again.";
   return rights;

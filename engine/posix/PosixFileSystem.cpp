@@ -359,8 +359,18 @@ bool PosixFileSystem::SameEntry(const RelPath& name, const RelPath& written) {
   std::string nameOnDisk;
   std::string writtenOnDisk;
   struct stat info {};
-  return Find(nameDir, name.Leaf(), nameOnDisk, info) == Presence::Present &&
-         Find(writtenDir, written.Leaf(), writtenOnDisk, info) == Presence::Present && nameOnDisk == writtenOnDisk;
+  if (Find(nameDir, name.Leaf(), nameOnDisk, info) != Presence::Present ||
+      Find(writtenDir, written.Leaf(), writtenOnDisk, info) != Presence::Present || nameOnDisk != writtenOnDisk)
+    return false;
+  // Another variant of the written name would still refuse the write after the delete, and
+  // then be taken for that name by the next run.
+  const Index* index = GetIndex(writtenDir);
+  if (index == nullptr) return false;
+  bool otherVariant = false;
+  index->names.Variants(written.Leaf(), [&](std::string_view variant) {
+    if (variant != nameOnDisk) otherVariant |= Taken(writtenDir, variant.data());
+  });
+  return !otherVariant;
 }
 
 kolv2::Presence PosixFileSystem::FilePresence(const RelPath& path) { return LookUp(path, true); }

@@ -1,5 +1,11 @@
 #include "TestSupport.h"
 
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -16,6 +22,26 @@ std::string Lower(std::string s) {
   return s;
 }
 }  // namespace
+
+#ifndef _WIN32
+// Removes a tree below a folder descriptor, however long its paths are.
+void RemoveTree(int parent, const std::string& name) {
+  const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    unlinkat(parent, name.c_str(), 0);
+    return;
+  }
+  DIR* dir = fdopendir(fd);
+  std::vector<std::pair<std::string, bool>> entries;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string child = entry->d_name;
+    if (child != "." && child != "..") entries.emplace_back(child, entry->d_type == DT_DIR);
+  }
+  for (const auto& [child, folder] : entries) folder ? RemoveTree(fd, child) : (void)unlinkat(fd, child.c_str(), 0);
+  closedir(dir);
+  unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+#endif
 
 GameDir::GameDir() {
   static std::atomic<int> counter{0};

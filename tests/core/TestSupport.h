@@ -40,6 +40,11 @@ class GameDir {
   std::filesystem::path root_;
 };
 
+#ifndef _WIN32
+// Removes a tree below a folder descriptor, however long its paths are (POSIX only).
+void RemoveTree(int parent, const std::string& name);
+#endif
+
 // Fills a game folder as the game installs it, with the launcher's copies of its intro made
 // at start-up and the modification's intro beside them.
 void GameWithIntros(const GameDir& dir);

@@ -245,6 +245,13 @@ TEST(Headless, OutputThatCannotBeWrittenEndsWithStatusOne) {
     EXPECT_EQ(dir.Read("main/video/intro.RoQ"), "game movie");
     EXPECT_EQ(dir.Read("main/video/ORGintro.RoQ"), "game movie");
     EXPECT_EQ(WaitForGameLog(dir, 1).size(), 1u);
+    // The usage and the version are output too.
+    for (const char* option : {"--help", "-h", "--version"}) {
+      SCOPED_TRACE(option);
+      const Outcome answer = Headless(dir, "", {option}, setting);
+      EXPECT_EQ(answer.status, 1);
+      EXPECT_EQ(answer.err, "kolv2-headless: standard output could not be written\n");
+    }
   }
 }
 

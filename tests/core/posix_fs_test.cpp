@@ -364,6 +364,18 @@ TEST(Lookup, LetterCaseTwinsAreAmbiguousUnlessTheExactNameExists) {
        },
        false,
        {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"one entry spelled exactly, a twin beside it: deleting it frees nothing",
+       [](PosixFileSystem& f) {
+         return f.SameEntry({"main", "video", "intro.RoQ"}, {"main", "video", "intro.RoQ"});
+       },
+       false,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
+      {"one entry spelled exactly, no twin",
+       [](PosixFileSystem& f) {
+         return f.SameEntry({"main", "video", "other.RoQ"}, {"main", "video", "other.RoQ"});
+       },
+       true,
+       {"INTRO.ROQ", "intro.RoQ", "other.RoQ"}},
       {"one entry, ambiguous spelling",
        [](PosixFileSystem& f) {
          return f.SameEntry({"main", "video", "intro.roq"}, {"main", "video", "intro.RoQ"});
@@ -455,7 +467,7 @@ TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
   enum class Run { Mod, Standard, RestoreOnExit };
   struct Case {
     const char* name;
-    Run run;
+    std::vector<Run> runs;                                   // one after the other, on the same folder
     std::vector<const char*> removed;                        // fixture files taken away
     std::vector<std::pair<const char*, const char*>> files;  // extra or replaced files
     std::vector<std::pair<const char*, const char*>> after;  // files and their bytes afterwards
@@ -463,49 +475,49 @@ TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
   };
   const Case cases[] = {
       {"an exact intro beside a twin, mod play",
-       Run::Mod,
+       {Run::Mod},
        {},
        {{"main/video/Intro.roq", "player movie"}},
        {{"main/video/intro.RoQ", "game movie"}, {"main/video/Intro.roq", "player movie"}},
        0},
       {"twins without the exact intro, mod play",
-       Run::Mod,
+       {Run::Mod},
        {"main/video/intro.RoQ"},
        {{"main/video/Intro.roq", "game movie"}, {"main/video/INTRO.ROQ", "player movie"}},
        {{"main/video/Intro.roq", "game movie"}, {"main/video/INTRO.ROQ", "player movie"}},
        1},  // the intro's length test fails, so the folder checkpoint stops Mod Play
       {"an exact intro beside a twin, standard play",
-       Run::Standard,
+       {Run::Standard},
        {},
        {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
        {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
        0},
       {"twins without the exact intro, standard play",
-       Run::Standard,
+       {Run::Standard},
        {"main/video/intro.RoQ"},
        {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
        {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
        1},
       {"twins without the exact intro, restore on exit",
-       Run::RestoreOnExit,
+       {Run::RestoreOnExit},
        {"main/video/intro.RoQ"},
        {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
        {{"main/video/Intro.RoQ", "kolv movie, longer"}, {"main/video/INTRO.ROQ", "player movie"}},
        0},
       {"the intro's two exact spellings, mod play",
-       Run::Mod,
+       {Run::Mod},
        {},
        {{"main/video/intro.roq", "player movie"}},
        {{"main/video/intro.roq", "player movie"}, {"main/video/intro.RoQ", "game movie"}},
        0},
       {"the intro's two exact spellings, restore on exit",
-       Run::RestoreOnExit,
+       {Run::RestoreOnExit},
        {},
        {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/intro.roq", "player movie"}},
        {{"main/video/intro.roq", "player movie"}, {"main/video/intro.RoQ", "kolv movie, longer"}},
        0},
       {"a logo's two exact spellings, standard play",
-       Run::Standard,
+       {Run::Standard},
        {},
        {{"main/video/2015intro.Roq", "player logo"}, {"main/video/2015intro.RoQ", "stray logo"}},
        {{"main/video/2015intro.Roq", "player logo"},
@@ -513,15 +525,65 @@ TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
         {"main/video/2015intro.RoX", "logo 2015"}},
        0},
       {"theme twins",
-       Run::Mod,
+       {Run::Mod},
        {},
        {{"main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme"},
         {"main/sound/music/ss_kolv_main.mp3", "kolv theme"},
         {"main/sound/music/SS_KOLV_MAIN.mp3", "player theme"}},
        {{"main/sound/music/ss_kolv_main.mp3", "kolv theme"}, {"main/sound/music/SS_KOLV_MAIN.mp3", "player theme"}},
        1},
+      // A twin beside the exact name: deleting the exact one frees nothing for the copy that
+      // follows, and would leave the twin to be taken for that name, and deleted, next time.
+      {"the theme beside a twin, mod play twice",
+       {Run::Mod, Run::Mod},
+       {},
+       {{"main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme"},
+        {"main/sound/music/mus_MainTheme.mp3", "game theme"},
+        {"main/sound/music/MUS_MAINTHEME.mp3", "player theme"},
+        {"main/sound/music/SS_KOLV_Main.mp3", "kolv theme"}},
+       {{"main/sound/music/mus_MainTheme.mp3", "game theme"}, {"main/sound/music/MUS_MAINTHEME.mp3", "player theme"}},
+       2},
+      {"the theme beside a twin, standard play twice",
+       {Run::Standard, Run::Standard},
+       {},
+       {{"main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme"},
+        {"main/sound/music/mus_MainTheme.mp3", "kolv theme"},
+        {"main/sound/music/Mus_MainTheme.MP3", "player theme"}},
+       {{"main/sound/music/mus_MainTheme.mp3", "kolv theme"}, {"main/sound/music/Mus_MainTheme.MP3", "player theme"}},
+       2},
+      {"the intro's sound beside a twin, mod play then standard play",
+       {Run::Mod, Run::Standard},
+       {},
+       {{"main/video/Intro.MP3", "player sound"}},
+       {{"main/video/intro.mp3", "game sound"}, {"main/video/Intro.MP3", "player sound"}},
+       0},
+      {"a parked logo beside a twin, standard play then mod play",
+       {Run::Standard, Run::Mod},
+       {},
+       {{"main/video/intro.RoQ", "kolv movie, longer"}, {"main/video/2015INTRO.rox", "player logo"}},
+       {{"main/video/2015intro.RoX", "logo 2015"},
+        {"main/video/2015INTRO.rox", "player logo"},
+        {"main/video/EAlogo.RoX", "logo ea"}},
+       0},
+      {"a logo beside a twin, mod play then standard play",
+       {Run::Mod, Run::Standard},
+       {},
+       {{"main/video/2015INTRO.ROQ", "player logo"}},
+       {{"main/video/2015intro.RoQ", "logo 2015"},
+        {"main/video/2015INTRO.ROQ", "player logo"},
+        {"main/video/EAlogo.RoQ", "logo ea"}},
+       0},
+      {"twins of the modification's sound beside a copy of its length, standard play",
+       {Run::Standard},
+       {"main/video/KOLVintro.mp3"},
+       {{"main/video/intro.RoQ", "kolv movie, longer"},
+        {"main/video/ORGintro.mp3", "kolv sound track"},
+        {"main/video/kolvintro.MP3", "kolv sound track"},
+        {"main/video/KOLVINTRO.mp3", "kolv sound track"}},
+       {{"main/video/intro.mp3", "game sound"}, {"main/video/intro.RoQ", "game movie"}},
+       0},
       {"parked folder twins",
-       Run::Standard,
+       {Run::Standard},
        {},
        {{"main/Xmaps/a.bsp", "kolv map"}, {"main/XMAPS/a.bsp", "player map"}},
        {{"main/Xmaps/a.bsp", "kolv map"}, {"main/XMAPS/a.bsp", "player map"}},
@@ -531,15 +593,17 @@ TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
     SCOPED_TRACE(c.name);
     Rig rig;
     GameWithIntros(rig.dir);
-    if (c.run != Run::Mod)
+    if (c.runs.front() != Run::Mod)
       std::filesystem::rename(rig.dir.Path("main/video/2015intro.RoQ"), rig.dir.Path("main/video/2015intro.RoX"));
     for (const char* name : c.removed) std::filesystem::remove(rig.dir.Path(name));
     for (const auto& [name, bytes] : c.files) rig.dir.File(name, bytes);
-    if (c.run == Run::Mod) rig.folder.ActivateMod();
-    if (c.run == Run::Standard) rig.folder.ActivateStandard();
-    if (c.run == Run::RestoreOnExit) {
-      rig.windows.answers = {BoxAnswer::No};
-      rig.folder.RestoreGameFolder();
+    for (const Run run : c.runs) {
+      if (run == Run::Mod) rig.folder.ActivateMod();
+      if (run == Run::Standard) rig.folder.ActivateStandard();
+      if (run == Run::RestoreOnExit) {
+        rig.windows.answers = {BoxAnswer::No};
+        rig.folder.RestoreGameFolder();
+      }
     }
     for (const auto& [name, bytes] : c.after) {
       EXPECT_TRUE(rig.dir.Has(name)) << name;
@@ -547,6 +611,24 @@ TEST(LetterCaseTwins, AreNeverTouchedThroughAnAmbiguousName) {
     }
     EXPECT_EQ(rig.Messages(), c.messages);
   }
+}
+
+// At start-up, letter-case twins of the modification's intro files, none spelled exactly,
+// leave open whether the intro in place is the modification's: no copy of it is taken.
+TEST(LetterCaseTwins, StartUpTakesNoIntroCopyWhileTheModificationsFileIsAmbiguous) {
+  GameDir dir;
+  dir.File("mohaa.exe");
+  for (const char* name : {"intro.RoQ", "kolvintro.roq", "KOLVINTRO.ROQ"})
+    dir.File(std::string("main/video/") + name, "kolv movie");
+  for (const char* name : {"intro.mp3", "KolvIntro.mp3", "KOLVintro.MP3"})
+    dir.File(std::string("main/video/") + name, "kolv sound");
+  std::unique_ptr<FileSystem> files = MakeGameFileSystem(dir.Root());
+  RecordingWindows windows;
+  RecordingStarter process;
+  Launcher launcher{*files, process, windows};
+  launcher.Main(dir.Root(), "");
+  EXPECT_THAT(dir.List("main/video"), ElementsAre("KOLVINTRO.ROQ", "KOLVintro.MP3", "KolvIntro.mp3", "intro.RoQ",
+                                                  "intro.mp3", "kolvintro.roq"));
 }
 
 TEST(Copy, PlacesACompleteFileAndNeverReplaces) {
@@ -629,24 +711,6 @@ class PassingStarter : public ProcessStarter {
 
 const std::vector<std::string> kStarted = {"load", "show", "activated mod"};
 const std::vector<std::string> kNotFound = {"box ok critical: Mohaa.exe not found! Application terminated!"};
-
-// Removes a tree below a folder descriptor, however long its paths are.
-void RemoveTree(int parent, const std::string& name) {
-  const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    unlinkat(parent, name.c_str(), 0);
-    return;
-  }
-  DIR* dir = fdopendir(fd);
-  std::vector<std::pair<std::string, bool>> entries;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string child = entry->d_name;
-    if (child != "." && child != "..") entries.emplace_back(child, entry->d_type == DT_DIR);
-  }
-  for (const auto& [child, folder] : entries) folder ? RemoveTree(fd, child) : (void)unlinkat(fd, child.c_str(), 0);
-  closedir(dir);
-  unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-}
 
 TEST(CurrentFolder, AGameFolderWhosePathIsLongerThanPathMaxWorksAndItsGameStarts) {
   GameDir dir;

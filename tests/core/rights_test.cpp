@@ -1,13 +1,18 @@
 // Whether the launcher may change the game's main folder, on Linux: the check itself, and the
 // whole start of kolv2-headless in a main folder that refuses changes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -19,50 +24,73 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Makes a folder refuse changes for as long as it lives: with a file flag for root, whom
-// permission bits do not stop (immutable: nothing changes; append-only: new entries may be
-// made, but nothing is renamed or deleted), without write permission for anyone else.
+// Opens a folder by its full path one name at a time, so that a path longer than PATH_MAX
+// opens too.
+int OpenWalking(const std::string& path) {
+  int current = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t start = 1; current >= 0 && start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) {
+      const int next = openat(current, path.substr(start, end - start).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(current);
+      current = next;
+    }
+    start = end + 1;
+  }
+  return current;
+}
+
+// The names in an open folder, sorted.
+std::vector<std::string> Names(int folder) {
+  std::vector<std::string> names;
+  DIR* listing = fdopendir(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Makes a folder refuse changes for as long as it lives: with a mark for root, whom permission
+// bits do not stop (immutable: no new entries, renames or deletions; append-only: new entries
+// but neither renames nor deletions), without write permission for anyone else.
 class Refusing {
  public:
-  explicit Refusing(const std::string& folder, int rootFlag = FS_IMMUTABLE_FL) : folder_(folder), flag_(rootFlag) {
+  explicit Refusing(const std::string& folder, int mark = FS_IMMUTABLE_FL) : fd_(OpenWalking(folder)), mark_(mark) {
+    if (fd_ < 0) return;
     if (geteuid() == 0) {
       immutable_ = SetImmutable(true);
       active_ = immutable_;
     } else {
-      active_ = chmod(folder_.c_str(), 0555) == 0;
+      active_ = fchmod(fd_, 0555) == 0;
     }
   }
   ~Refusing() {
     if (immutable_) SetImmutable(false);
-    if (!immutable_ && active_) chmod(folder_.c_str(), 0755);
+    if (!immutable_ && active_) fchmod(fd_, 0755);
+    if (fd_ >= 0) close(fd_);
   }
   Refusing(const Refusing&) = delete;
   Refusing& operator=(const Refusing&) = delete;
 
   bool Active() const { return active_; }
   // What the message must name as missing.
-  const char* Missing() const {
-    if (!immutable_) return "write permission";
-    return flag_ == FS_APPEND_FL ? "append-only" : "immutable";
-  }
-  bool ByFlag() const { return immutable_; }
+  const char* Missing() const { return immutable_ ? "immutable" : "write permission"; }
 
  private:
   bool SetImmutable(bool on) {
-    const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
     int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | flag_) : (flags & ~flag_);
-      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
+    if (ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = on ? (flags | mark_) : (flags & ~mark_);
+    return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
   }
 
-  std::string folder_;
-  int flag_;
+  int fd_;
+  int mark_;
   bool active_ = false;
   bool immutable_ = false;
 };
@@ -78,25 +106,133 @@ TEST(FolderRights, AFolderThatMayBeChangedPassesAndKeepsNoTrace) {
   EXPECT_TRUE(CheckFolderRights(dir.Path("missing").string()).mayChange);
 }
 
-// An append-only folder takes new entries but lets none go: the check leaves no entry there.
+// A game folder with a main folder holding one archive, at a short path or deeper than
+// PATH_MAX (made one name at a time, as its full path is too long to use at once).
+class MainFolder {
+ public:
+  explicit MainFolder(bool deep) : game_(dir_.Root()), top_(OpenWalking(game_)) {
+    int folder = top_ >= 0 ? dup(top_) : -1;
+    while (deep && folder >= 0 && game_.size() <= PATH_MAX) {
+      const int next = mkdirat(folder, kPart.c_str(), 0755) == 0
+                           ? openat(folder, kPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                           : -1;
+      close(folder);
+      folder = next;
+      game_ += "/" + kPart;
+    }
+    if (folder < 0) return;
+    if (mkdirat(folder, "main", 0755) == 0) {
+      close(openat(folder, "main/custom.pk3", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+      main_ = openat(folder, "main", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    close(folder);
+  }
+  ~MainFolder() {
+    if (main_ >= 0) {
+      fchmod(main_, 0755);
+      close(main_);
+    }
+    if (top_ >= 0) {
+      RemoveTree(top_, kPart);
+      close(top_);
+    }
+  }
+  MainFolder(const MainFolder&) = delete;
+  MainFolder& operator=(const MainFolder&) = delete;
+
+  bool Made() const { return main_ >= 0; }
+  std::string Path() const { return game_ + "/main"; }
+  int Fd() const { return main_; }
+
+ private:
+  const std::string kPart = std::string(200, 'g');
+  GameDir dir_;
+  std::string game_;
+  int top_;
+  int main_ = -1;
+};
+
 TEST(FolderRights, AFolderThatRefusesChangesIsNamedWithWhatIsMissing) {
-  for (const int flag : {FS_IMMUTABLE_FL, FS_APPEND_FL}) {
-    SCOPED_TRACE(flag == FS_APPEND_FL ? "append-only" : "immutable");
-    GameDir dir;
-    dir.File("main/custom.pk3");
-    const std::string main = dir.Path("main").string();
+  // A game folder deeper than PATH_MAX is checked as well as any other. An append-only folder
+  // would keep a file created to find out.
+  struct Case {
+    const char* name;
+    bool deep;
+    int mark;  // for root
+  };
+  for (const Case& c : {Case{"a folder of a short path", false, FS_IMMUTABLE_FL},
+                        Case{"a folder deeper than PATH_MAX", true, FS_IMMUTABLE_FL},
+                        Case{"an append-only folder", false, FS_APPEND_FL}}) {
+    SCOPED_TRACE(c.name);
+    MainFolder main(c.deep);
+    ASSERT_TRUE(main.Made());
     FolderRights rights;
     {
-      Refusing refusing(main, flag);
+      Refusing refusing(main.Path(), c.mark);
       if (!refusing.Active()) GTEST_SKIP() << "this file system cannot make a folder refuse changes";
-      if (flag == FS_APPEND_FL && !refusing.ByFlag()) continue;  // only root sets the flag
-      rights = CheckFolderRights(main);
+      rights = CheckFolderRights(main.Path());
       EXPECT_THAT(rights.message, HasSubstr(refusing.Missing()));
     }
     EXPECT_FALSE(rights.mayChange);
-    EXPECT_THAT(rights.message, HasSubstr("The launcher may not change files in the folder \"" + main + "\""));
+    EXPECT_THAT(rights.message, HasSubstr("The launcher may not change files in the folder \"" + main.Path() + "\""));
     EXPECT_THAT(rights.message, HasSubstr("move the game to a folder of your own"));
-    EXPECT_THAT(dir.List(), ElementsAre("custom.pk3"));
+    EXPECT_THAT(Names(main.Fd()), ElementsAre("custom.pk3"));
+  }
+}
+
+// CheckFolderRights as a user whom permission bits bind (nobody, when the tests run as root,
+// with the folder made its own): whether it may change the folder, and the message.
+std::pair<bool, std::string> CheckAsUser(const std::string& folder, int folderFd) {
+  const uid_t nobody = 65534;
+  if (geteuid() == 0 && fchown(folderFd, nobody, nobody) != 0) return {true, "the folder could not be given away"};
+  int report[2];
+  if (pipe(report) != 0) return {true, "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+    const FolderRights rights = CheckFolderRights(folder);
+    const std::string text = rights.message;
+    if (write(report[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
+    _exit(rights.mayChange ? 0 : 1);
+  }
+  close(report[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, static_cast<size_t>(got));
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {true, "the check did not run as the user"};
+  return {WEXITSTATUS(status) == 0, message};
+}
+
+// The permission named is the one missing, and a folder that may not be listed but may be
+// changed passes; at a short path and deeper than PATH_MAX.
+TEST(FolderRights, ThePermissionThatIsMissingIsNamed) {
+  struct Case {
+    mode_t mode;
+    const char* name;
+    const char* missing;  // nullptr: may change
+  };
+  for (const bool deep : {false, true}) {
+    for (const Case& c : {Case{0644, "0644", "search (execute) permission for it is missing"},
+                          Case{0555, "0555", "write permission for it is missing"}, Case{0311, "0311", nullptr}}) {
+      SCOPED_TRACE(std::string(deep ? "deeper than PATH_MAX, mode " : "short path, mode ") + c.name);
+      MainFolder main(deep);
+      ASSERT_TRUE(main.Made());
+      ASSERT_EQ(fchmod(main.Fd(), c.mode), 0);
+      const auto [mayChange, message] = CheckAsUser(main.Path(), main.Fd());
+      if (c.missing == nullptr) {
+        EXPECT_TRUE(mayChange) << message;
+      } else {
+        EXPECT_FALSE(mayChange);
+        EXPECT_THAT(message, HasSubstr("\"" + main.Path() + "\": " + std::string(c.missing)));
+      }
+      ASSERT_EQ(fchmod(main.Fd(), 0755), 0);
+      EXPECT_THAT(Names(main.Fd()), ElementsAre("custom.pk3"));
+    }
   }
 }
 

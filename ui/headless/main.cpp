@@ -46,6 +46,13 @@ Unknown input lines are reported on standard error. The exit status is 0 wheneve
 the launcher ended as it is meant to, 1 when standard output could not be written.
 )";
 
+// Output that could not be written ends with a word on standard error and status 1.
+int EndStatus() {
+  if (std::cout.flush()) return 0;
+  std::cerr << "kolv2-headless: standard output could not be written" << std::endl;
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,11 +64,11 @@ int main(int argc, char** argv) {
     const std::string_view only = argv[1];
     if (only == "--help" || only == "-h") {
       std::cout << kUsage;
-      return 0;
+      return EndStatus();
     }
     if (only == "--version") {
       std::cout << "kolv2-headless " << KOLV2_VERSION_TEXT << "\n";
-      return 0;
+      return EndStatus();
     }
   }
   ui::HeadlessToolkit toolkit(std::cout);
@@ -78,9 +85,5 @@ int main(int argc, char** argv) {
   ui::Script script(windows, toolkit, std::cerr);
   script.Run(std::cin);
   windows.EndOfProgram();
-  if (!std::cout.flush()) {
-    std::cerr << "kolv2-headless: standard output could not be written" << std::endl;
-    return 1;
-  }
-  return 0;
+  return EndStatus();
 }
