@@ -332,14 +332,8 @@ TEST_F(LauncherWindows, CheckBoxTogglesOnlyThroughTheModel) {
   EXPECT_EQ(SendMessageA(checkBox_, BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
-// The cursor a window asks for at the real pointer's position: the hand has its hot spot at
-// (12, 1), the arrow does not.
-POINT CursorHotSpotOver(HWND hwnd, int x, int y) {
-  POINT screen{x, y};
-  ClientToScreen(hwnd, &screen);
-  SetCursorPos(screen.x, screen.y);
-  Pump();
-  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+// The hot spot of the cursor now shown.
+POINT CurrentHotSpot() {
   ICONINFO info{};
   POINT hotSpot{-1, -1};
   if (GetIconInfo(GetCursor(), &info)) {
@@ -348,6 +342,17 @@ POINT CursorHotSpotOver(HWND hwnd, int x, int y) {
     if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
   }
   return hotSpot;
+}
+
+// The cursor a window asks for at the real pointer's position: the hand has its hot spot at
+// (12, 1), the arrow does not.
+POINT CursorHotSpotOver(HWND hwnd, int x, int y) {
+  POINT screen{x, y};
+  ClientToScreen(hwnd, &screen);
+  SetCursorPos(screen.x, screen.y);
+  Pump();
+  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  return CurrentHotSpot();
 }
 
 TEST_F(LauncherWindows, HandCursorOverHotspotsOnly) {
@@ -368,18 +373,6 @@ TEST_F(LauncherWindows, HandCursorOverHotspotsOnly) {
     const bool hand = hotSpot.x == 12 && hotSpot.y == 1;
     EXPECT_EQ(hand, c.hand) << "at " << c.x << ", " << c.y;
   }
-}
-
-// The hot spot of the cursor now shown.
-POINT CurrentHotSpot() {
-  ICONINFO info{};
-  POINT hotSpot{-1, -1};
-  if (GetIconInfo(GetCursor(), &info)) {
-    hotSpot = POINT{static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
-    DeleteObject(info.hbmMask);
-    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
-  }
-  return hotSpot;
 }
 
 TEST_F(LauncherWindows, CursorFollowsAPointerThatJumpsOutOfALitHotspot) {
