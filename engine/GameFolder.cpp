@@ -186,13 +186,29 @@ bool GameFolder::SoleHolder(const RelPath& path) {
   return false;
 }
 
-void GameFolder::UnparkLogoMovies() {
+void GameFolder::MoveLogoMovies(std::string_view from, std::string_view staleLookup, std::string_view to) {
   for (std::string movie : {"2015intro", "EAlogo"}) {
-    if (FileThere(Video(movie + ".RoX")) && SoleHolder(Video(movie + ".RoX"))) {
-      if (FileThere(Video(movie + ".Roq"))) RemoveToMakeRoom(Video(movie + ".Roq"), Video(movie + ".RoQ"));
-      RenameOrFail(Video(movie + ".RoX"), Video(movie + ".RoQ"));
+    const RelPath moved = Video(movie + std::string(from));
+    if (FileThere(moved) && SoleHolder(moved)) {
+      const RelPath stale = Video(movie + std::string(staleLookup));
+      if (FileThere(stale)) RemoveToMakeRoom(stale, Video(movie + std::string(to)));
+      RenameOrFail(moved, Video(movie + std::string(to)));
     }
   }
+}
+
+bool GameFolder::ClearIntroMovie() {
+  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
+  if (files_.EntryPresence(Video("intro.roq")) == Presence::Missing) return true;
+  PendingFailure = true;
+  return false;
+}
+
+void GameFolder::CopyIntro(std::string_view movie, std::string_view sound) {
+  // The sound track goes first: a run cut short between the two copies leaves the movie
+  // missing, so the next run, which looks only at the movie, completes the switch.
+  if (FileThere(Video(std::string(sound)))) CopyOrFail(Video(std::string(sound)), Video("intro.mp3"));
+  CopyOrFail(Video(std::string(movie)), Video("intro.RoQ"));
 }
 
 void GameFolder::RestoreIntroMovies(bool gameIntroInstalled) {
@@ -204,52 +220,31 @@ void GameFolder::RestoreIntroMovies(bool gameIntroInstalled) {
   // come back all the same.
   if (!FileThere(Video("2015intro.RoX")) && !FileThere(Video("EAlogo.RoX"))) return;
   window_.ShowIntroNotice(true);
-  UnparkLogoMovies();
+  MoveLogoMovies(".RoX", ".Roq", ".RoQ");
   window_.ShowIntroNotice(false);
 }
 
 void GameFolder::RestoreGameIntro() {
   window_.ShowIntroNotice(true);
-  UnparkLogoMovies();
-  // What is in place is deleted only when a copy of the game's can take its place, or when
+  MoveLogoMovies(".RoX", ".Roq", ".RoQ");
+  // The sound in place is deleted only when a copy of the game's can take its place, or when
   // it is the modification's anyway.
-  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
-  // A movie that stays (held by another program) keeps its sound track, so that the two never
-  // belong to different games; the next run, which looks only at the movie, switches both.
-  if (files_.EntryPresence(Video("intro.roq")) != Presence::Missing) {
-    PendingFailure = true;
-  } else {
+  if (ClearIntroMovie()) {
     if (FileThere(Video("intro.mp3")) &&
         (GameCopyKept("ORGintro.mp3", "KOLVintro.mp3") || VideoLengthsMatch("intro.mp3", "KOLVintro.mp3")))
       RemoveToMakeRoom(Video("intro.mp3"), Video("intro.mp3"));
-    // The sound track goes first: a run cut short between the two copies leaves the movie
-    // missing, so the next run completes the switch.
-    if (FileThere(Video("ORGintro.mp3"))) CopyOrFail(Video("ORGintro.mp3"), Video("intro.mp3"));
-    CopyOrFail(Video("ORGintro.RoQ"), Video("intro.RoQ"));
+    CopyIntro("ORGintro.RoQ", "ORGintro.mp3");
   }
   window_.ShowIntroNotice(false);
 }
 
 void GameFolder::InstallModIntro() {
   window_.ShowIntroNotice(true);
-  for (std::string movie : {"2015intro", "EAlogo"}) {
-    if (FileThere(Video(movie + ".RoQ")) && SoleHolder(Video(movie + ".RoQ"))) {
-      if (FileThere(Video(movie + ".RoX"))) RemoveToMakeRoom(Video(movie + ".RoX"), Video(movie + ".RoX"));
-      RenameOrFail(Video(movie + ".RoQ"), Video(movie + ".RoX"));
-    }
-  }
-  // The intro in place is deleted only while a kept copy of the game's exists. A movie that
-  // stays (no kept copy: the copy at start-up failed, or it is the modification's; or held by
-  // another program) keeps its sound track, so that the two never belong to different games.
-  if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
-  if (files_.EntryPresence(Video("intro.roq")) != Presence::Missing) {
-    PendingFailure = true;
-  } else {
+  MoveLogoMovies(".RoQ", ".RoX", ".RoX");
+  if (ClearIntroMovie()) {
     if (FileThere(Video("intro.mp3")) && GameCopyKept("ORGintro.mp3", "KOLVintro.mp3"))
       RemoveToMakeRoom(Video("intro.mp3"), Video("intro.mp3"));
-    // The sound track goes first, as when the game's intro is restored.
-    if (FileThere(Video("KOLVintro.mp3"))) CopyOrFail(Video("KOLVintro.mp3"), Video("intro.mp3"));
-    CopyOrFail(Video("KOLVintro.RoQ"), Video("intro.RoQ"));
+    CopyIntro("KOLVintro.RoQ", "KOLVintro.mp3");
   }
   if (module_.GameArguments.empty()) module_.GameArguments = std::string(kIntroArguments);
   window_.ShowIntroNotice(false);

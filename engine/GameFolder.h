@@ -120,8 +120,16 @@ class GameFolder {
   // True when `kept` in main\video is a copy of the game's file: it exists and does not
   // have the length of the modification's `mods`.
   bool GameCopyKept(std::string_view kept, std::string_view mods);
-  // Brings back the logo movies parked under ".RoX".
-  void UnparkLogoMovies();
+  // Renames each logo movie from `from` to `to` (extensions) where it alone holds its name,
+  // deleting an older file of the new name first, which is looked up as `staleLookup`.
+  void MoveLogoMovies(std::string_view from, std::string_view staleLookup, std::string_view to);
+  // Frees the intro movie's place: the movie in place goes only while a kept copy of the
+  // game's exists. False, with PendingFailure set, when a movie stays (no kept copy, held by
+  // another program, or letter-case twins): its sound track then stays too, so that the two
+  // never belong to different games.
+  bool ClearIntroMovie();
+  // Copies `movie` and, where it exists, `sound` (names in main\video) in as the intro.
+  void CopyIntro(std::string_view movie, std::string_view sound);
   // The intro step of Standard Play and of the restore.
   void RestoreIntroMovies(bool gameIntroInstalled);
   void Launch(std::string_view arguments);

@@ -147,16 +147,7 @@ std::string CurrentDirectory() {
 }
 
 std::string ExecutableFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return std::string();
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);  // truncated: try again with room to spare
-  }
+  std::wstring path = ProgramPath();
   const size_t separator = path.rfind(L'\\');
   if (separator == std::wstring::npos) return std::string();
   path.resize(separator);
