@@ -18,7 +18,7 @@ for g in "${groups[@]}"; do
     base) pkgs+=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                  desktop-file-utils libglib2.0-bin file clang-format shellcheck) ;;
     window) pkgs+=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev python3 python3-pytest python3-pil
-                   xvfb xdotool x11-apps x11-utils imagemagick fonts-comic-neue fonts-urw-base35 fonts-dejavu-core sox libsox-fmt-mp3 xdg-utils procps) ;;
+                   xvfb xdotool x11-apps x11-utils x11-xserver-utils openbox imagemagick fonts-comic-neue fonts-urw-base35 fonts-dejavu-core sox libsox-fmt-mp3 xdg-utils procps) ;;
     cross) pkgs+=("${cross[@]}") ;;
     windows) pkgs+=("${cross[@]}" wine wine32:i386 fonts-wine
                     gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-ugly:i386
