@@ -62,6 +62,7 @@ def expect_on_screen(run, label, check, what):
 def test_keyboard(run):
     """Tab walks Mod Play, Standard Play, the box, Info, Exit with the light and the frame; a
     pointer move takes the light back; Enter and Space run the focused control."""
+    set_log_pixels(run, 96)  # whatever a run stopped midway may have left in the shared prefix
     run.start_launcher()
     run.x.move(*AWAY)  # off the window: no hotspot under the pointer
     expect_on_screen(run, "opened", lambda image: framed(run, image, CHECK_BOX), "the frame round the check box")
