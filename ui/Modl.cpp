@@ -301,7 +301,13 @@ void Modl::Click() {
 }
 
 void Modl::ClickCheckBox() {
-  // A click on the box gives it the keyboard focus, as a real check box takes it.
+  // A click on the box gives it the keyboard focus, as a real check box takes it, and with it
+  // the keyboard's light goes (a click without a move before it has not put it out).
+  if (keyboardLit_) {
+    const ModlControl lit = *keyboardLit_;
+    keyboardLit_.reset();
+    SetVisible(lit, false);
+  }
   if (focus_ != ModlControl::Check1) {
     focus_ = ModlControl::Check1;
     toolkit_.FocusChanged(WindowId::Modl);

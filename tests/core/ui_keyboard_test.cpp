@@ -194,6 +194,13 @@ TEST(Keyboard, APointerMoveTakesTheHighlightBackFromTheKeyboard) {
 
 TEST(Keyboard, AClickOnTheCheckBoxGivesItTheFocus) {
   Launcher app;
+  app.MoveTo(ModlControl::Check1);  // the pointer rests on the box
+  app.Main().TabKey(false);         // Info lit by the keyboard
+  app.Main().Click();               // a click where the pointer rests, with no move before it
+  EXPECT_EQ(app.Main().Focus(), ModlControl::Check1);
+  EXPECT_FALSE(app.Main().Get(ModlControl::INf).visible);
+  app.Main().SpaceBar();
+  ASSERT_EQ(app.Main().CheckValue(), 0);
   app.FocusMain(ModlControl::Label2);
   app.MoveTo(ModlControl::Check1);
   app.Main().Click();
