@@ -1,5 +1,7 @@
 #include "Info.h"
 
+#include <iterator>
+
 namespace kolv2::ui {
 namespace {
 
@@ -24,6 +26,8 @@ Info::Info(Toolkit& toolkit) : toolkit_(toolkit), controls_(InitialControls()) {
 
 void Info::Create() {
   controls_ = InitialControls();
+  // On Exit, so that Enter on a window just opened to read it closes it again.
+  focus_ = InfoControl::Label3;
   exists_ = true;
   visible_ = false;
   toolkit_.WindowLoaded(WindowId::Info);
@@ -102,8 +106,22 @@ void Info::PointerMove(int xPixel, int yPixel) {
 void Info::Click() {
   if (!exists_) return;
   const std::optional<InfoControl> hit = HitTest(pointerX_, pointerY_);
-  if (!hit) return;
-  switch (*hit) {
+  if (hit) ClickOn(*hit);
+}
+
+void Info::TabKey(bool backwards) {
+  if (!exists_) return;
+  static constexpr InfoControl kOrder[] = {InfoControl::Label1, InfoControl::Label2, InfoControl::Label3};
+  constexpr size_t kCount = std::size(kOrder);
+  size_t at = 0;
+  while (at < kCount && kOrder[at] != focus_) ++at;
+  focus_ = kOrder[backwards ? (at + kCount - 1) % kCount : (at + 1) % kCount];
+  toolkit_.FocusChanged(WindowId::Info);
+}
+
+void Info::ClickOn(InfoControl control) {
+  if (!exists_) return;
+  switch (control) {
     case InfoControl::Label1: Label1_Click(); break;
     case InfoControl::Label2: Label2_Click(); break;
     case InfoControl::Label3: Label3_Click(); break;

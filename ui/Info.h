@@ -37,6 +37,17 @@ class Info final : public WindowModel {
   void PointerMove(int xPixel, int yPixel) override;
   void Click() override;
   void CloseBox() override { Destroy(); }
+  // The keyboard: Tab and Shift+Tab move the focus through the two links and Exit; Enter or
+  // the space bar clicks the focused one. The window is created with the focus on Exit.
+  void TabKey(bool backwards) override;
+  void EnterKey() override {
+    if (visible_) ClickOn(focus_);
+  }
+  void SpaceBar() override {
+    if (visible_) ClickOn(focus_);
+  }
+  const Control* FocusedControl() const override { return exists_ ? &Get(focus_) : nullptr; }
+  InfoControl Focus() const { return focus_; }
   // The window became the active one coming from the main window (raises Form_Activate
   // unless it already was active), or lost that place.
   void Activated() override;
@@ -63,6 +74,7 @@ class Info final : public WindowModel {
 
  private:
   void Create();
+  void ClickOn(InfoControl control);
 
   Toolkit& toolkit_;
   std::array<Control, kInfoControlCount> controls_;
@@ -71,6 +83,7 @@ class Info final : public WindowModel {
   bool exists_ = false;
   bool visible_ = false;
   bool active_ = false;
+  InfoControl focus_ = InfoControl::Label3;
 };
 
 }  // namespace kolv2::ui

@@ -1,5 +1,7 @@
 #include "Modl.h"
 
+#include <iterator>
+
 namespace kolv2::ui {
 namespace {
 
@@ -79,6 +81,32 @@ std::array<Control, kModlControlCount> InitialControls() {
 
 bool Outside(const TwipRect& rect, int x, int y) { return x < 0 || x > rect.width || y < 0 || y > rect.height; }
 
+// Which highlight each capture window holds lit, and each focusable control's highlight.
+struct Lighting {
+  ModlControl control;
+  ModlControl highlight;
+};
+constexpr Lighting kCaptureHighlights[] = {
+    {ModlControl::Text1, ModlControl::MP},  {ModlControl::Text2, ModlControl::SP},
+    {ModlControl::Text3, ModlControl::EX},  {ModlControl::Text4, ModlControl::INf},
+    {ModlControl::Text5, ModlControl::AcT}, {ModlControl::Check1, ModlControl::AcT},
+};
+// The check box shows its focus with its own mark: lighting the option when the window opens
+// would put a highlight up that no pointer asked for.
+constexpr Lighting kFocusHighlights[] = {
+    {ModlControl::Label4, ModlControl::MP},
+    {ModlControl::Label3, ModlControl::SP},
+    {ModlControl::Label2, ModlControl::INf},
+    {ModlControl::Label1, ModlControl::EX},
+};
+
+std::optional<ModlControl> HighlightOf(const Lighting* table, size_t count, ModlControl control) {
+  for (size_t i = 0; i < count; ++i) {
+    if (table[i].control == control) return table[i].highlight;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Modl::Modl(Toolkit& toolkit, ModlActions& actions)
@@ -98,6 +126,9 @@ void Modl::Load(const std::string& launcherFolder, char separator) {
   controls_ = InitialControls();
   capture_.reset();
   checkValue_ = 0;
+  focus_ = ModlControl::Check1;
+  keyboardLit_.reset();
+  pointerKnown_ = false;
   music.Reset();
   loaded_ = true;
   exists_ = true;
@@ -200,8 +231,18 @@ std::string_view Modl::TooltipAt(int xPixel, int yPixel) const {
 
 void Modl::PointerMove(int xPixel, int yPixel) {
   if (!Exists()) return;
-  pointerX_ = TwipsFromPixels(xPixel);
-  pointerY_ = TwipsFromPixels(yPixel);
+  const int x = TwipsFromPixels(xPixel);
+  const int y = TwipsFromPixels(yPixel);
+  if (keyboardLit_) {
+    // A report of a pointer that did not move (a window system re-reports it when windows
+    // change) leaves the highlight with the keyboard; a real move takes it back.
+    if (pointerKnown_ && x == pointerX_ && y == pointerY_) return;
+    const ModlControl lit = *keyboardLit_;
+    keyboardLit_.reset();
+    SetVisible(lit, false);
+  }
+  pointerX_ = x;
+  pointerY_ = y;
   pointerKnown_ = true;
   RouteMove(pointerX_, pointerY_);
 }
@@ -252,16 +293,80 @@ void Modl::Click() {
       case ModlControl::Text3: Text3_Click(); return;
       case ModlControl::Text4: Text4_Click(); return;
       case ModlControl::Text5: Text5_Click(); return;
-      case ModlControl::Check1: SetCheckValue(checkValue_ == 0 ? 1 : 0); return;
+      case ModlControl::Check1: ClickCheckBox(); return;
       default: return;
     }
   }
-  if (pointerKnown_ && HitTest(pointerX_, pointerY_) == ModlControl::Check1) SetCheckValue(checkValue_ == 0 ? 1 : 0);
+  if (pointerKnown_ && HitTest(pointerX_, pointerY_) == ModlControl::Check1) ClickCheckBox();
 }
 
-void Modl::SpaceBar() {
-  // The check box is the only control that can hold the keyboard focus.
-  if (Exists()) SetCheckValue(checkValue_ == 0 ? 1 : 0);
+void Modl::ClickCheckBox() {
+  // A click on the box gives it the keyboard focus, as a real check box takes it, and with it
+  // the keyboard's light goes (a click without a move before it has not put it out).
+  if (keyboardLit_) {
+    const ModlControl lit = *keyboardLit_;
+    keyboardLit_.reset();
+    SetVisible(lit, false);
+  }
+  if (focus_ != ModlControl::Check1) {
+    focus_ = ModlControl::Check1;
+    toolkit_.FocusChanged(WindowId::Modl);
+  }
+  SetCheckValue(checkValue_ == 0 ? 1 : 0);
+}
+
+// ---- keyboard ----
+
+const std::array<ModlControl, 5>& Modl::FocusOrder() {
+  using C = ModlControl;
+  static const std::array<ModlControl, 5> order = {C::Label4, C::Label3, C::Check1, C::Label2, C::Label1};
+  return order;
+}
+
+void Modl::TabKey(bool backwards) {
+  if (!Exists()) return;
+  const auto& order = FocusOrder();
+  size_t at = 0;
+  while (at < order.size() && order[at] != focus_) ++at;
+  const size_t next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+  FocusOn(order[next]);
+}
+
+void Modl::FocusOn(ModlControl control) {
+  focus_ = control;
+  // The keyboard takes the one highlight: the pointer's hotspot lets go of it.
+  if (capture_) {
+    const std::optional<ModlControl> pointerLit =
+        HighlightOf(kCaptureHighlights, std::size(kCaptureHighlights), *capture_);
+    capture_.reset();
+    toolkit_.CaptureChanged(false);
+    if (pointerLit) SetVisible(*pointerLit, false);
+  }
+  const std::optional<ModlControl> wanted = HighlightOf(kFocusHighlights, std::size(kFocusHighlights), control);
+  if (keyboardLit_ && keyboardLit_ != wanted) SetVisible(*keyboardLit_, false);
+  keyboardLit_ = wanted;
+  toolkit_.FocusChanged(WindowId::Modl);
+  if (!wanted) return;
+  SetVisible(*wanted, true);
+  // What a move over the hotspot does besides lighting it.
+  switch (control) {
+    case ModlControl::Label1: actions_.ExitHotspotVisited(); break;
+    case ModlControl::Label3: music.MoveOverStandardPlay(); break;
+    case ModlControl::Label4: music.MoveOverModPlay(); break;
+    default: break;
+  }
+}
+
+void Modl::ActivateFocused() {
+  if (!Exists()) return;
+  switch (focus_) {
+    case ModlControl::Label4: Text1_Click(); break;
+    case ModlControl::Label3: Text2_Click(); break;
+    case ModlControl::Label1: Text3_Click(); break;
+    case ModlControl::Label2: Text4_Click(); break;
+    case ModlControl::Check1: SetCheckValue(checkValue_ == 0 ? 1 : 0); break;
+    default: break;
+  }
 }
 
 void Modl::SetCheckValue(int value) {

@@ -70,11 +70,21 @@ class Modl final : public WindowModel {
   bool Visible() const { return visible_; }
 
   // Input from a back end: client pixels (outside the window too, while the capture is
-  // held), a click of the left button, the space bar, the close box.
+  // held), a click of the left button, the close box.
   void PointerMove(int xPixel, int yPixel) override;
   void Click() override;
-  void SpaceBar() override;
   void CloseBox() override { Destroy(); }
+
+  // The keyboard. The focus starts on the check box. A hotspot with the focus is lit and
+  // sounds as under the pointer (its highlight, its extra step) until the pointer moves, which
+  // takes the highlight back; Enter or the space bar runs its click.
+  void TabKey(bool backwards) override;
+  void EnterKey() override { ActivateFocused(); }
+  void SpaceBar() override { ActivateFocused(); }
+  const Control* FocusedControl() const override { return &Get(focus_); }
+  ModlControl Focus() const { return focus_; }
+  // Mod Play, Standard Play, the only-activate box, Info, Exit.
+  static const std::array<ModlControl, 5>& FocusOrder();
 
   // Handlers. Pointer positions are twips relative to the control that receives the move.
   void Form_Load();
@@ -141,6 +151,9 @@ class Modl final : public WindowModel {
   void SetVisible(ModlControl id, bool visible);
   void HotspotMove(ModlControl hotspot, ModlControl captureWindow, ModlControl highlight, int x, int y);
   void RouteMove(int x, int y);
+  void FocusOn(ModlControl control);
+  void ClickCheckBox();
+  void ActivateFocused();
   void DeliverMove(ModlControl target, int x, int y);
   Control& At(ModlControl id) { return controls_[static_cast<size_t>(id)]; }
 
@@ -156,6 +169,8 @@ class Modl final : public WindowModel {
   int pointerX_ = 0;  // twips
   int pointerY_ = 0;
   bool pointerKnown_ = false;
+  ModlControl focus_ = ModlControl::Check1;
+  std::optional<ModlControl> keyboardLit_;  // the highlight the keyboard's focus lit
   bool loaded_ = false;
   bool exists_ = false;
   bool destroying_ = false;

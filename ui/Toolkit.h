@@ -83,6 +83,9 @@ class Toolkit {
   // A control's visibility, text or value changed; the back end redraws when it can.
   virtual void ControlChanged(WindowId window, const Control& control) = 0;
 
+  // The keyboard focus moved to another control of the window; the back end moves its mark.
+  virtual void FocusChanged(WindowId /*window*/) {}
+
   // Repaints one control at once, while the caller keeps the thread.
   virtual void RepaintNow(WindowId window, const Control& control) = 0;
 

@@ -46,11 +46,19 @@ class WindowModel {
   virtual std::string_view TooltipAt(int /*xPixel*/, int /*yPixel*/) const { return {}; }
 
   // Input: a pointer move (outside the window too, while it holds the capture), a click of
-  // the left button, the space bar, the close box. A window that ignores one does nothing.
+  // the left button, the close box. A window that ignores one does nothing.
   virtual void PointerMove(int xPixel, int yPixel) = 0;
   virtual void Click() = 0;
-  virtual void SpaceBar() {}
   virtual void CloseBox() = 0;
+
+  // The keyboard. Tab (Shift+Tab: `backwards`) moves the focus to the next control of the
+  // window's focus order, wrapping; Enter and the space bar act on the focused control as its
+  // click does. A back end marks the focused control while the window has the keyboard.
+  virtual void TabKey(bool /*backwards*/) {}
+  virtual void EnterKey() {}
+  virtual void SpaceBar() {}
+  // The control with the keyboard focus; null when the window has none.
+  virtual const Control* FocusedControl() const { return nullptr; }
   // The window became the active one coming from the main window, or lost that place.
   virtual void Activated() {}
   virtual void Deactivated() {}

@@ -122,13 +122,14 @@ class Window:
 class XDisplay:
     """A private Xvfb display, and the tools that act on it as a user would."""
 
-    def __init__(self, width, height, limit=None):
+    def __init__(self, width, height, limit=None, server_args=()):
         read_end, write_end = os.pipe()
         # With a limit, Xvfb ends by itself after that many seconds, should the test be killed.
         bound = ["timeout", str(limit)] if limit else []
         # Xvfb picks a free display number itself and writes it once it accepts clients.
         self.server = subprocess.Popen(
-            [*bound, "Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            [*bound, "Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             *server_args],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_end)

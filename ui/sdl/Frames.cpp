@@ -21,13 +21,14 @@ std::optional<WindowId> Frames::IdOf(Uint32 sdlId) const {
   return std::nullopt;
 }
 
-void Frames::Create(const WindowModel& model, SDL_Surface* icon) {
+void Frames::Create(const WindowModel& model, SDL_Surface* icon, const DisplayScale& scale) {
   Frame& frame = At(model.Id());
   if (frame.window != nullptr) SDL_DestroyWindow(frame.window);
   frame = Frame{};
   const std::string caption(model.Caption());
-  frame.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  model.ClientWidth(), model.ClientHeight(), SDL_WINDOW_HIDDEN);
+  frame.window =
+      SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       scale.ToDevice(model.ClientWidth()), scale.ToDevice(model.ClientHeight()), SDL_WINDOW_HIDDEN);
   if (frame.window == nullptr) {
     std::fprintf(stderr, "kolv2: cannot create the window \"%s\": %s\n", caption.c_str(), SDL_GetError());
     return;

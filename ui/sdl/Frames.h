@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "ui/DisplayScale.h"
 #include "ui/WindowModel.h"
 
 namespace kolv2::ui::sdl {
@@ -18,7 +19,7 @@ class Frames {
     Uint32 sdlId = 0;
     bool shown = false;
     bool dirty = false;
-    int lastX = 0;  // the pointer position last handed to the model
+    int lastX = 0;  // the pointer position (device pixels) last handed to the model
     int lastY = 0;
     bool pointerKnown = false;
   };
@@ -28,9 +29,10 @@ class Frames {
   Frames(const Frames&) = delete;
   Frames& operator=(const Frames&) = delete;
 
-  // Creates the window hidden, at the model's client size and with its caption, in place of
-  // one that exists; on failure it says why on standard error and the window stays missing.
-  void Create(const WindowModel& model, SDL_Surface* icon);
+  // Creates the window hidden, at the model's client size times the desktop's scale and with
+  // its caption, in place of one that exists; on failure it says why on standard error and the
+  // window stays missing.
+  void Create(const WindowModel& model, SDL_Surface* icon, const DisplayScale& scale);
   void Show(WindowId id);
   void Hide(WindowId id);
   void Destroy(WindowId id);

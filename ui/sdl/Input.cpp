@@ -1,6 +1,7 @@
 #include "ui/sdl/Input.h"
 
 #include "ui/Windows.h"
+#include "ui/sdl/Painter.h"
 
 namespace kolv2::ui::sdl {
 namespace {
@@ -19,22 +20,21 @@ bool Inside(const WindowModel& window, int x, int y) {
   return Inside(x, y, window.ClientWidth(), window.ClientHeight());
 }
 
-// Only a window with a check box takes the space bar: the box is what holds the keyboard.
-bool TakesSpaceBar(const WindowModel& window) {
-  for (const Control& control : window.Controls()) {
-    if (control.kind == ControlKind::CheckBox) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-Input::Input(Frames& frames, Tooltip& tooltip, SDL_Surface* hand) : frames_(frames), tooltip_(tooltip) {
+Input::Input(Frames& frames, Tooltip& tooltip, SDL_Surface* hand, const DisplayScale& scale)
+    : frames_(frames), tooltip_(tooltip), scale_(scale) {
   // SDL 2 would grab the pointer for the window with the keyboard focus while a button is
   // down, so a click on the main window while the info window is active would go astray. The
   // window system's own implicit grab already sends the release where the press went.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-  if (hand != nullptr) handCursor_ = SDL_CreateColorCursor(hand, kHandHotX, kHandHotY);
+  if (hand != nullptr) {
+    // The pointer grows with the desktop's scale like everything else in the window.
+    SurfacePtr scaled;
+    if (scale_.Factor() != 1.0) scaled = SmoothlyScaled(hand, scale_.ToDevice(hand->w), scale_.ToDevice(hand->h));
+    handCursor_ = scaled ? SDL_CreateColorCursor(scaled.get(), scale_.ToDevice(kHandHotX), scale_.ToDevice(kHandHotY))
+                         : SDL_CreateColorCursor(hand, kHandHotX, kHandHotY);
+  }
   arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
 }
 
@@ -115,9 +115,7 @@ void Input::Handle(const SDL_Event& event) {
       if (auto id = frames_.IdOf(event.button.windowID)) ButtonUp(*id, event.button.x, event.button.y);
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      if (event.key.keysym.sym == SDLK_SPACE) HandleSpaceBar(event.key, event.type == SDL_KEYDOWN);
-      break;
+    case SDL_KEYUP: HandleKey(event.key, event.type == SDL_KEYDOWN); break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_QUIT:
       // The session's end where the video driver reports it: the main window closes as if by
@@ -133,18 +131,33 @@ void Input::Handle(const SDL_Event& event) {
   }
 }
 
-void Input::HandleSpaceBar(const SDL_KeyboardEvent& key, bool down) {
+void Input::HandleKey(const SDL_KeyboardEvent& key, bool down) {
+  const SDL_Keycode code = key.keysym.sym;
+  const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
+  if (code != SDLK_SPACE && code != SDLK_TAB && !enter) return;
   std::optional<WindowId> id = frames_.IdOf(key.windowID);
   // Without keyboard focus tracking the key went to the window under the pointer.
   if (key.windowID == 0 && SDL_GetMouseFocus() != nullptr) id = frames_.IdOf(SDL_GetWindowID(SDL_GetMouseFocus()));
-  if (!id || !TakesSpaceBar(Window(*id))) return;
-  // Like a button, the check box toggles when the bar is released.
-  if (down) {
-    if (key.repeat == 0) spaceDown_ = true;
-    HideTooltip();
-  } else if (spaceDown_) {
-    spaceDown_ = false;
-    Window(*id).SpaceBar();
+  if (!id) return;
+  if (down) HideTooltip();
+  WindowModel& window = Window(*id);
+  if (code == SDLK_SPACE) {
+    // Like a button, the focused control acts when the bar is released.
+    if (down) {
+      if (key.repeat == 0) spaceDown_ = true;
+    } else if (spaceDown_) {
+      spaceDown_ = false;
+      window.SpaceBar();
+    }
+    return;
+  }
+  if (!down) return;
+  if (code == SDLK_TAB) {
+    // Held down, Tab walks on, as in any dialog.
+    window.TabKey((key.keysym.mod & KMOD_SHIFT) != 0);
+  } else if (key.repeat == 0) {
+    // Enter may run a whole switching sequence, show boxes and destroy both windows.
+    window.EnterKey();
   }
 }
 
@@ -170,7 +183,7 @@ void Input::HandleWindowEvent(const SDL_WindowEvent& event) {
         SDL_GetWindowPosition(frames_.At(id).window, &windowX, &windowY);
         int x = globalX - windowX;
         int y = globalY - windowY;
-        if (Inside(window, x, y)) {
+        if (Inside(window, scale_.ToModel(x), scale_.ToModel(y))) {
           x = -1;
           y = -1;
         }
@@ -199,12 +212,15 @@ void Input::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void Input::PointerMoved(WindowId id, int x, int y) {
+void Input::PointerMoved(WindowId id, int deviceX, int deviceY) {
   Frames::Frame& frame = frames_.At(id);
   if (frame.window == nullptr) return;
-  frame.lastX = x;
-  frame.lastY = y;
+  frame.lastX = deviceX;
+  frame.lastY = deviceY;
   frame.pointerKnown = true;
+  // From here on the layout's pixels: the models never see the device's.
+  const int x = scale_.ToModel(deviceX);
+  const int y = scale_.ToModel(deviceY);
   WindowModel& window = Window(id);
   window.PointerMove(x, y);
   if (!frames_.Exists(id)) return;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "ui/DisplayScale.h"
 #include "ui/WindowModel.h"
 #include "ui/sdl/Frames.h"
 #include "ui/sdl/Tooltip.h"
@@ -14,13 +15,14 @@ class Windows;
 
 namespace kolv2::ui::sdl {
 
-// Turns SDL's input into calls on the window models: pointer moves, left clicks, the space bar,
-// the close box, focus changes; sets the pointer's shape and keeps the main window's mouse
-// capture in line with the model's. The tooltip hears of every move, click and key.
+// Turns SDL's input into calls on the window models: pointer moves (device pixels mapped to the
+// layout's by the desktop's scale), left clicks, Tab, Enter and the space bar, the close box,
+// focus changes; sets the pointer's shape and keeps the main window's mouse capture in line
+// with the model's. The tooltip hears of every move, click and key.
 class Input {
  public:
-  // `hand`: the picture of the hand cursor, or null for none.
-  Input(Frames& frames, Tooltip& tooltip, SDL_Surface* hand);
+  // `hand`: the picture of the hand cursor, or null for none; drawn at `scale`.
+  Input(Frames& frames, Tooltip& tooltip, SDL_Surface* hand, const DisplayScale& scale);
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
@@ -51,7 +53,7 @@ class Input {
  private:
   WindowModel& Window(WindowId id);
   void HandleWindowEvent(const SDL_WindowEvent& event);
-  void HandleSpaceBar(const SDL_KeyboardEvent& key, bool down);
+  void HandleKey(const SDL_KeyboardEvent& key, bool down);
   void PointerMoved(WindowId id, int x, int y);
   void ButtonDown(WindowId id, int x, int y);
   void ButtonUp(WindowId id, int x, int y);
@@ -60,6 +62,7 @@ class Input {
 
   Frames& frames_;
   Tooltip& tooltip_;
+  DisplayScale scale_;
   Windows* windows_ = nullptr;
   SDL_Cursor* handCursor_ = nullptr;
   SDL_Cursor* arrowCursor_ = nullptr;

@@ -13,18 +13,21 @@ namespace {
 constexpr std::string_view kFontFile = "DejaVuSans.ttf";
 constexpr int kFontPixels = 11;
 constexpr SDL_Color kLabelText{192, 192, 192, 255};
+// The keyboard focus: a light frame that stands out on both windows' dark pictures.
+constexpr SDL_Color kFocusFrame{255, 236, 128, 255};
+constexpr int kFocusGap = 2;  // layout pixels between the control and its frame
 
 int Pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
-// A line two pixels thick, for the tick mark.
-void ThickLine(SDL_Surface* target, int x0, int y0, int x1, int y1, Uint32 colour) {
+// A line `thickness` pixels thick, for the tick mark.
+void ThickLine(SDL_Surface* target, int x0, int y0, int x1, int y1, int thickness, Uint32 colour) {
   const int dx = std::abs(x1 - x0);
   const int dy = -std::abs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1;
   const int sy = y0 < y1 ? 1 : -1;
   int error = dx + dy;
   while (true) {
-    FillRect(target, x0, y0, 2, 2, colour);
+    FillRect(target, x0, y0, thickness, thickness, colour);
     if (x0 == x1 && y0 == y1) break;
     const int twice = 2 * error;
     if (twice >= dy) {
@@ -53,6 +56,23 @@ SDL_Rect PixelRect(const TwipRect& rect) {
   return {Pixels(rect.left), Pixels(rect.top), Pixels(rect.width), Pixels(rect.height)};
 }
 
+SDL_Rect DeviceRect(const TwipRect& rect, const DisplayScale& scale) {
+  const SDL_Rect pixels = PixelRect(rect);
+  const int left = scale.ToDevice(pixels.x);
+  const int top = scale.ToDevice(pixels.y);
+  // Edges rounded, not lengths, so that neighbouring controls still meet.
+  return {left, top, scale.ToDevice(pixels.x + pixels.w) - left, scale.ToDevice(pixels.y + pixels.h) - top};
+}
+
+SurfacePtr SmoothlyScaled(SDL_Surface* source, int width, int height) {
+  if (source == nullptr || width <= 0 || height <= 0) return nullptr;
+  SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, source->format->format));
+  if (!scaled) return nullptr;
+  if (SDL_SoftStretchLinear(source, nullptr, scaled.get(), nullptr) != 0) return nullptr;
+  SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_BLEND);
+  return scaled;
+}
+
 void FillRect(SDL_Surface* target, int x, int y, int w, int h, Uint32 colour) {
   const SDL_Rect rect{x, y, w, h};
   SDL_FillRect(target, &rect, colour);
@@ -65,11 +85,12 @@ void Frame1px(SDL_Surface* target, const SDL_Rect& r, Uint32 colour) {
   FillRect(target, r.x + r.w - 1, r.y, 1, r.h, colour);
 }
 
-Painter::Painter() {
+Painter::Painter(DisplayScale scale) : scale_(scale) {
   if (TTF_Init() == 0) {
     const std::string_view font = assets::Find(kFontFile);
     if (!font.empty()) {
-      font_ = TTF_OpenFontRW(SDL_RWFromConstMem(font.data(), static_cast<int>(font.size())), 1, kFontPixels);
+      font_ = TTF_OpenFontRW(SDL_RWFromConstMem(font.data(), static_cast<int>(font.size())), 1,
+                             scale_.ToDevice(kFontPixels));
     }
   }
 }
@@ -87,24 +108,48 @@ SDL_Surface* Painter::Picture(std::string_view name) {
   return found->second.get();
 }
 
+SDL_Surface* Painter::ScaledPicture(std::string_view name) {
+  SDL_Surface* original = Picture(name);
+  if (original == nullptr || scale_.Factor() == 1.0) return original;
+  auto found = scaledPictures_.find(name);
+  if (found == scaledPictures_.end()) {
+    SurfacePtr scaled = SmoothlyScaled(original, scale_.ToDevice(original->w), scale_.ToDevice(original->h));
+    found = scaledPictures_.emplace(std::string(name), std::move(scaled)).first;
+  }
+  return found->second ? found->second.get() : original;
+}
+
 void Painter::PaintWindow(const WindowModel& window, SDL_Surface* target, bool focused) {
   SDL_FillRect(target, nullptr, Colour(target, 0, 0, 0));
-  if (SDL_Surface* background = Picture(window.Background())) {
+  if (SDL_Surface* background = ScaledPicture(window.Background())) {
     SDL_Rect at{0, 0, background->w, background->h};
     SDL_BlitSurface(background, nullptr, target, &at);
   }
-  for (const Control* control : window.DrawingOrder()) PaintControl(target, *control, focused);
+  for (const Control* control : window.DrawingOrder()) PaintControl(target, *control);
+  const Control* focus = window.FocusedControl();
+  if (focused && focus != nullptr && focus->visible) PaintFocus(target, *focus);
 }
 
-void Painter::PaintControl(SDL_Surface* target, const Control& control, bool focused) {
+void Painter::PaintFocus(SDL_Surface* target, const Control& control) {
+  const SDL_Rect inner = DeviceRect(control.rect, scale_);
+  const int gap = scale_.ToDevice(kFocusGap);
+  const int thickness = scale_.ToDevice(1);
+  const Uint32 colour = Colour(target, kFocusFrame.r, kFocusFrame.g, kFocusFrame.b);
+  const SDL_Rect outer{inner.x - gap, inner.y - gap, inner.w + 2 * gap, inner.h + 2 * gap};
+  for (int ring = 0; ring < thickness; ++ring) {
+    Frame1px(target, {outer.x + ring, outer.y + ring, outer.w - 2 * ring, outer.h - 2 * ring}, colour);
+  }
+}
+
+void Painter::PaintControl(SDL_Surface* target, const Control& control) {
   if (!control.visible) return;
-  SDL_Rect at = PixelRect(control.rect);
+  SDL_Rect at = DeviceRect(control.rect, scale_);
   switch (control.kind) {
     case ControlKind::Image:
-      if (SDL_Surface* picture = Picture(control.picture)) SDL_BlitSurface(picture, nullptr, target, &at);
+      if (SDL_Surface* picture = ScaledPicture(control.picture)) SDL_BlitSurface(picture, nullptr, target, &at);
       break;
     case ControlKind::TextLabel: {
-      SDL_Surface* picture = control.picture.empty() ? nullptr : Picture(control.picture);
+      SDL_Surface* picture = control.picture.empty() ? nullptr : ScaledPicture(control.picture);
       if (picture != nullptr) {
         SDL_BlitSurface(picture, nullptr, target, &at);
       } else {
@@ -112,35 +157,27 @@ void Painter::PaintControl(SDL_Surface* target, const Control& control, bool foc
       }
       break;
     }
-    case ControlKind::CheckBox: PaintCheckBox(target, control, focused); break;
+    case ControlKind::CheckBox: PaintCheckBox(target, control); break;
     case ControlKind::Hotspot:
     case ControlKind::CaptureBox: break;  // nothing to see
   }
 }
 
-void Painter::PaintCheckBox(SDL_Surface* target, const Control& box, bool focused) {
-  const SDL_Rect r = PixelRect(box.rect);
+void Painter::PaintCheckBox(SDL_Surface* target, const Control& box) {
+  const SDL_Rect r = DeviceRect(box.rect, scale_);
+  const int unit = scale_.ToDevice(1);  // one layout pixel
   SDL_FillRect(target, &r, Colour(target, 0, 0, 0));
-  Frame1px(target, r, Colour(target, 192, 192, 192));
-  if (focused) {
-    // Dotted focus frame just inside the box's own frame.
-    const Uint32 dots = Colour(target, 128, 128, 128);
-    for (int x = r.x + 2; x < r.x + r.w - 2; x += 2) {
-      FillRect(target, x, r.y + 2, 1, 1, dots);
-      FillRect(target, x, r.y + r.h - 3, 1, 1, dots);
-    }
-    for (int y = r.y + 2; y < r.y + r.h - 2; y += 2) {
-      FillRect(target, r.x + 2, y, 1, 1, dots);
-      FillRect(target, r.x + r.w - 3, y, 1, 1, dots);
-    }
+  const Uint32 frame = Colour(target, 192, 192, 192);
+  for (int ring = 0; ring < unit; ++ring) {
+    Frame1px(target, {r.x + ring, r.y + ring, r.w - 2 * ring, r.h - 2 * ring}, frame);
   }
   if (box.value == 1) {
     const Uint32 tick = Colour(target, 255, 255, 255);
-    const int left = r.x + 3;
-    const int middleX = r.x + r.w / 2 - 2;
-    const int bottom = r.y + r.h - 5;
-    ThickLine(target, left, r.y + r.h / 2 - 1, middleX, bottom, tick);
-    ThickLine(target, middleX, bottom, r.x + r.w - 5, r.y + 3, tick);
+    const int left = r.x + 3 * unit;
+    const int middleX = r.x + r.w / 2 - 2 * unit;
+    const int bottom = r.y + r.h - 5 * unit;
+    ThickLine(target, left, r.y + r.h / 2 - unit, middleX, bottom, 2 * unit, tick);
+    ThickLine(target, middleX, bottom, r.x + r.w - 5 * unit, r.y + 3 * unit, 2 * unit, tick);
   }
 }
 

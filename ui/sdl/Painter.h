@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/DisplayScale.h"
 #include "ui/WindowModel.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -24,13 +25,20 @@ SurfacePtr LoadEmbeddedPicture(std::string_view name);
 
 // The nearest pixel rectangle of a rectangle in twips.
 SDL_Rect PixelRect(const TwipRect& rect);
+// That rectangle in device pixels.
+SDL_Rect DeviceRect(const TwipRect& rect, const DisplayScale& scale);
 
-// Draws a window as its model says: the background, then every shown image, text label and
-// check box from bottom to top. Holds the decoded pictures and the font.
+// A copy of an ARGB surface at another size, filtered smoothly; null when it cannot be made.
+SurfacePtr SmoothlyScaled(SDL_Surface* source, int width, int height);
+
+// Draws a window as its model says, at the desktop's scale: the background, then every shown
+// image, text label and check box from bottom to top, and the mark of the focused control.
+// Pictures are scaled smoothly, text is drawn at the scaled size. Holds the decoded pictures
+// (and their scaled copies) and the font.
 class Painter {
  public:
-  // Needs SDL's video subsystem; opens SDL_ttf and the embedded font.
-  Painter();
+  // Needs SDL's video subsystem; opens SDL_ttf and the embedded font at the scaled size.
+  explicit Painter(DisplayScale scale = DisplayScale());
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -42,14 +50,20 @@ class Painter {
   void PaintText(SDL_Surface* target, std::string_view text, SDL_Color colour, int x, int y);
   // An embedded picture, decoded once; null when it is missing.
   SDL_Surface* Picture(std::string_view name);
+  // The same picture at the desktop's scale, made once.
+  SDL_Surface* ScaledPicture(std::string_view name);
+  const DisplayScale& Scale() const { return scale_; }
   // The tooltip and label font; null when it could not be opened.
   TTF_Font* Font() const { return font_; }
 
  private:
-  void PaintControl(SDL_Surface* target, const Control& control, bool focused);
-  void PaintCheckBox(SDL_Surface* target, const Control& box, bool focused);
+  void PaintControl(SDL_Surface* target, const Control& control);
+  void PaintCheckBox(SDL_Surface* target, const Control& box);
+  void PaintFocus(SDL_Surface* target, const Control& control);
 
+  DisplayScale scale_;
   std::map<std::string, SurfacePtr, std::less<>> pictures_;
+  std::map<std::string, SurfacePtr, std::less<>> scaledPictures_;
   TTF_Font* font_ = nullptr;
 };
 

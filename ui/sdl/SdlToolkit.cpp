@@ -7,7 +7,8 @@
 
 namespace kolv2::ui::sdl {
 
-SdlToolkit::SdlToolkit() : input_(frames_, tooltip_, painter_.Picture("hand.png")) {}
+SdlToolkit::SdlToolkit()
+    : scale_(ReadDesktopScale()), painter_(scale_), input_(frames_, tooltip_, painter_.Picture("hand.png"), scale_) {}
 
 void SdlToolkit::Attach(Windows& windows) {
   windows_ = &windows;
@@ -18,7 +19,7 @@ WindowModel& SdlToolkit::Window(WindowId id) { return windows_->Window(id); }
 
 // ---- Window life ----
 
-void SdlToolkit::WindowLoaded(WindowId id) { frames_.Create(Window(id), painter_.Picture("icon.png")); }
+void SdlToolkit::WindowLoaded(WindowId id) { frames_.Create(Window(id), painter_.Picture("icon.png"), scale_); }
 
 void SdlToolkit::WindowShown(WindowId id) {
   if (!frames_.Exists(id)) return;
@@ -53,6 +54,10 @@ void SdlToolkit::ControlChanged(WindowId id, const Control&) { frames_.At(id).di
 void SdlToolkit::RepaintNow(WindowId id, const Control&) { Present(id); }
 
 void SdlToolkit::CaptureChanged(bool held) { input_.CaptureChanged(held); }
+
+void SdlToolkit::FocusChanged(WindowId id) {
+  if (frames_.Exists(id)) frames_.At(id).dirty = true;
+}
 
 // ---- Message boxes, music, web pages ----
 
@@ -114,8 +119,8 @@ void SdlToolkit::Present(WindowId id) {
 SurfacePtr SdlToolkit::RenderClient(WindowId id) {
   if (!frames_.Exists(id)) return nullptr;
   const WindowModel& window = Window(id);
-  SurfacePtr surface(
-      SDL_CreateRGBSurfaceWithFormat(0, window.ClientWidth(), window.ClientHeight(), 32, SDL_PIXELFORMAT_ARGB8888));
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(
+      0, scale_.ToDevice(window.ClientWidth()), scale_.ToDevice(window.ClientHeight()), 32, SDL_PIXELFORMAT_ARGB8888));
   if (surface) Paint(id, surface.get());
   return surface;
 }
@@ -123,7 +128,7 @@ SurfacePtr SdlToolkit::RenderClient(WindowId id) {
 void SdlToolkit::Paint(WindowId id, SDL_Surface* target) {
   const WindowModel& window = Window(id);
   painter_.PaintWindow(window, target, input_.Focused(id));
-  if (tooltip_.Window() == id) tooltip_.Paint(target, window.ClientWidth(), window.ClientHeight(), painter_);
+  if (tooltip_.Window() == id) tooltip_.Paint(target, painter_);
 }
 
 }  // namespace kolv2::ui::sdl

@@ -4,6 +4,7 @@
 
 #include "ui/MusicCommand.h"
 #include "ui/Toolkit.h"
+#include "ui/sdl/DesktopScale.h"
 #include "ui/sdl/Frames.h"
 #include "ui/sdl/Input.h"
 #include "ui/sdl/MixerSink.h"
@@ -22,8 +23,8 @@ namespace kolv2::ui::sdl {
 // commands).
 class SdlToolkit final : public Toolkit {
  public:
-  // Needs SDL's video subsystem. Loads the embedded pictures, cursor and font, and opens the
-  // audio device when there is one.
+  // Needs SDL's video subsystem. Reads the desktop's scale, loads the embedded pictures, cursor
+  // and font, and opens the audio device when there is one.
   SdlToolkit();
   ~SdlToolkit() override = default;
   SdlToolkit(const SdlToolkit&) = delete;
@@ -37,9 +38,11 @@ class SdlToolkit final : public Toolkit {
   // Call it while any window exists. Once a termination signal has arrived it hands nothing on.
   void ProcessEvents(int maxWaitMs = -1);
 
-  // What a window's client area shows, drawn into a new ARGB surface; null when the window
-  // does not exist.
+  // What a window's client area shows, drawn into a new ARGB surface of its size in device
+  // pixels; null when the window does not exist.
   SurfacePtr RenderClient(WindowId id);
+  // The scale the windows are drawn at.
+  const DisplayScale& Scale() const { return scale_; }
 
   // Toolkit
   BoxAnswer ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) override;
@@ -50,6 +53,7 @@ class SdlToolkit final : public Toolkit {
   void ControlChanged(WindowId window, const Control& control) override;
   void RepaintNow(WindowId window, const Control& control) override;
   void CaptureChanged(bool held) override;
+  void FocusChanged(WindowId window) override;
   int SendMusicCommand(std::string_view command) override;
   void OpenUrl(std::string_view address) override;
 
@@ -59,6 +63,7 @@ class SdlToolkit final : public Toolkit {
   void Paint(WindowId id, SDL_Surface* target);
 
   Windows* windows_ = nullptr;
+  DisplayScale scale_;
   Painter painter_;
   Frames frames_;
   Tooltip tooltip_;

@@ -52,25 +52,33 @@ bool Tooltip::Tick(const WindowModel& window, bool windowShown) {
   return true;
 }
 
-void Tooltip::Paint(SDL_Surface* target, int clientWidth, int clientHeight, Painter& painter) const {
+void Tooltip::Paint(SDL_Surface* target, Painter& painter) const {
   TTF_Font* font = painter.Font();
   if (!shown_ || font == nullptr || text_.empty()) return;
+  const DisplayScale& scale = painter.Scale();
+  const int clientWidth = target->w;
+  const int clientHeight = target->h;
+  const int unit = scale.ToDevice(1);
   int textWidth = 0;
   int textHeight = 0;
   TTF_SizeUTF8(font, text_.c_str(), &textWidth, &textHeight);
-  const int width = textWidth + 8;
-  const int height = textHeight + 4;
+  const int width = textWidth + 8 * unit;
+  const int height = textHeight + 4 * unit;
   // Below the hand cursor; above it, or shifted left, where the window ends.
-  int x = x_;
-  int y = y_ + 22;
+  const int pointerX = scale.ToDevice(x_);
+  const int pointerY = scale.ToDevice(y_);
+  int x = pointerX;
+  int y = pointerY + scale.ToDevice(22);
   if (x + width > clientWidth) x = clientWidth - width;
-  if (y + height > clientHeight) y = y_ - height - 4;
+  if (y + height > clientHeight) y = pointerY - height - 4 * unit;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   const SDL_Rect box{x, y, width, height};
   SDL_FillRect(target, &box, Colour(target, 255, 255, 225));
-  Frame1px(target, box, Colour(target, 0, 0, 0));
-  painter.PaintText(target, text_, kTooltipText, x + 4, y + 2);
+  for (int ring = 0; ring < unit; ++ring) {
+    Frame1px(target, {box.x + ring, box.y + ring, box.w - 2 * ring, box.h - 2 * ring}, Colour(target, 0, 0, 0));
+  }
+  painter.PaintText(target, text_, kTooltipText, x + 4 * unit, y + 2 * unit);
 }
 
 }  // namespace kolv2::ui::sdl

@@ -16,7 +16,8 @@ namespace kolv2::ui::sdl {
 // a click, a key, a box or when the pointer leaves. It owns what it shows and when.
 class Tooltip {
  public:
-  // The pointer moved to (x, y) in `window`, where the window's tip is `tip` (empty: none).
+  // The pointer moved to (x, y) in `window` (layout pixels), where the window's tip is `tip`
+  // (empty: none).
   // Keeps a shown tip while the pointer stays over its control; otherwise starts the wait
   // anew. True when a shown tip went and the window needs a repaint.
   bool PointerAt(WindowId window, std::string_view tip, int x, int y);
@@ -34,8 +35,9 @@ class Tooltip {
   // a repaint. `windowShown`: the window is on the screen at all.
   bool Tick(const WindowModel& window, bool windowShown);
 
-  // Draws the shown tip below the pointer, inside the window's client area.
-  void Paint(SDL_Surface* target, int clientWidth, int clientHeight, Painter& painter) const;
+  // Draws the shown tip below the pointer, inside the window's client area (`target`), at the
+  // painter's scale and in its font.
+  void Paint(SDL_Surface* target, Painter& painter) const;
 
  private:
   std::optional<WindowId> window_;

@@ -9,7 +9,7 @@ namespace kolv2::ui::win32 {
 void CheckBox::Create(Surface& parent, HINSTANCE instance, const Control& control, Input& input) {
   parent_ = &parent;
   input_ = &input;
-  const RECT rect = PixelRect(control.rect);
+  const RECT rect = DeviceRect(control.rect, parent.scale);
   hwnd_ = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_TABSTOP | BS_CHECKBOX | (control.visible ? WS_VISIBLE : 0),
                           rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent.hwnd,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), instance, nullptr);
@@ -17,6 +17,13 @@ void CheckBox::Create(Surface& parent, HINSTANCE instance, const Control& contro
   SendMessageA(hwnd_, BM_SETCHECK, control.value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
   SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   default_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+}
+
+void CheckBox::Place(const Control& control) {
+  if (hwnd_ == nullptr) return;
+  const RECT rect = DeviceRect(control.rect, parent_->scale);
+  SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CheckBox::Update(const Control& control) {
@@ -43,6 +50,11 @@ LRESULT CALLBACK CheckBox::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPA
       box.input_->ButtonDown(surface);
       return 0;
     case WM_LBUTTONUP: box.input_->ButtonUp(surface); return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      if (box.input_->Key(surface, message, wParam, lParam)) return 0;
+      break;
     default: break;
   }
   return CallWindowProcA(box.default_, hwnd, message, wParam, lParam);

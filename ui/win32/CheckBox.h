@@ -8,13 +8,16 @@
 
 namespace kolv2::ui::win32 {
 
-// The main window's one real check box. It keeps its own keyboard click (the space bar, which
-// its parent hears as BN_CLICKED); its pointer input goes to the main window's model, which
-// decides whether it toggles.
+// The main window's one real check box, which holds the window's keyboard focus: its pointer
+// input and its keys (Tab, Enter, the space bar) go to the main window's model, which decides
+// what they do.
 class CheckBox {
  public:
-  // Creates the box on `parent` where `control` says, ticked as its value says.
+  // Creates the box on `parent` where `control` says at the parent's scale, ticked as its
+  // value says.
   void Create(Surface& parent, HINSTANCE instance, const Control& control, Input& input);
+  // Puts the box where `control` says at the parent's scale (after a change of monitor).
+  void Place(const Control& control);
   // Mirrors the model's value and visibility.
   void Update(const Control& control);
   // The parent is being destroyed, and the box with it.

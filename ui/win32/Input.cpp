@@ -51,21 +51,23 @@ void Input::PointerMoved(Surface& surface, POINT client) {
   // Only the main window holds the capture and shows tooltips.
   if (&surface != &modl_) {
     ModelCall call(*this);
-    window.PointerMove(client.x, client.y);
+    window.PointerMove(surface.scale.ToModel(client.x), surface.scale.ToModel(client.y));
     return;
   }
   lastPointer_ = client;
+  const int x = surface.scale.ToModel(client.x);
+  const int y = surface.scale.ToModel(client.y);
   {
     ModelCall call(*this);
-    window.PointerMove(client.x, client.y);
+    window.PointerMove(x, y);
   }
   if (surface.hwnd != hwnd) return;  // the move destroyed the window
   RECT area;
   GetClientRect(hwnd, &area);
-  tooltip_.PointerAt(PtInRect(&area, client) ? window.TooltipAt(client.x, client.y) : std::string_view());
+  tooltip_.PointerAt(PtInRect(&area, client) ? window.TooltipAt(x, y) : std::string_view());
   // A window holding the capture is not asked for its cursor, and one that has just let it
   // go is not asked either until the next move: the cursor follows the move itself.
-  if (PtInRect(&area, client)) SetCursorAt(surface.id, client);
+  if (PtInRect(&area, client)) SetCursorAt(surface, client);
 }
 
 void Input::ButtonDown(Surface& surface) {
@@ -93,9 +95,33 @@ void Input::WatchPointer() {
   PointerMoved(modl_, client);
 }
 
-void Input::SetCursorAt(WindowId window, POINT client) {
-  const Cursor cursor = Window(window).CursorAt(client.x, client.y);
+void Input::SetCursorAt(Surface& surface, POINT client) {
+  const Cursor cursor = Window(surface.id).CursorAt(surface.scale.ToModel(client.x), surface.scale.ToModel(client.y));
   SetCursor(cursor == Cursor::Hand ? handCursor_ : arrowCursor_);
+}
+
+bool Input::Key(Surface& surface, UINT message, WPARAM key, LPARAM flags) {
+  if (key != VK_TAB && key != VK_RETURN && key != VK_SPACE) return false;
+  if (message == WM_CHAR || message == WM_SYSCHAR) return true;  // handled as key presses
+  if (Blocked() || surface.hwnd == nullptr) return true;
+  const bool repeat = (flags & 0x40000000) != 0;  // the key was down already
+  if (message == WM_KEYDOWN && &surface == &modl_) tooltip_.Hide();
+  WindowModel& window = Window(surface.id);
+  ModelCall call(*this);
+  if (key == VK_SPACE) {
+    // Like a button, the focused control acts when the bar is released.
+    if (message == WM_KEYDOWN && !repeat) spaceDown_ = true;
+    if (message == WM_KEYUP && spaceDown_) {
+      spaceDown_ = false;
+      window.SpaceBar();
+    }
+  } else if (message == WM_KEYDOWN && key == VK_TAB) {
+    window.TabKey(GetKeyState(VK_SHIFT) < 0);
+  } else if (message == WM_KEYDOWN && !repeat) {
+    // Enter may run a whole switching sequence, show boxes and destroy both windows.
+    window.EnterKey();
+  }
+  return true;
 }
 
 }  // namespace kolv2::ui::win32

@@ -44,11 +44,15 @@ class Input {
     Input& input_;
   };
 
-  // In client pixels of the surface's window.
+  // In client pixels (device pixels) of the surface's window; the models get them at the
+  // surface's scale.
   void PointerMoved(Surface& surface, POINT client);
   void ButtonDown(Surface& surface);
   void ButtonUp(Surface& surface);
-  void SetCursorAt(WindowId window, POINT client);
+  void SetCursorAt(Surface& surface, POINT client);
+  // A key message for the surface's window (or its check box): Tab, Shift+Tab, Enter and the
+  // space bar go to the model. True when the message was one of them and is handled.
+  bool Key(Surface& surface, UINT message, WPARAM key, LPARAM flags);
   // While the capture is held: a pointer that left the main window without a move reported.
   void WatchPointer();
 
@@ -60,7 +64,10 @@ class Input {
   }
   void SyncCapture();
   // A modal box opens or closes: no input and no capture meanwhile.
-  void BoxOpened() { ++boxDepth_; }
+  void BoxOpened() {
+    ++boxDepth_;
+    spaceDown_ = false;
+  }
   void BoxClosed() { --boxDepth_; }
   // The main window is gone, and its timers with it.
   void MainWindowGone() { watching_ = false; }
@@ -77,6 +84,7 @@ class Input {
   int boxDepth_ = 0;
   bool wantCapture_ = false;   // the model's capture, mirrored by SyncCapture
   bool watching_ = false;      // the pointer is polled while the capture is held
+  bool spaceDown_ = false;     // the space bar went down in a launcher window
   POINT lastPointer_{-1, -1};  // the main window's last pointer position given to the model
 };
 

@@ -12,6 +12,9 @@ constexpr int kStatusFontHeight = 11;
 constexpr int kVersionFontHeight = 12;
 constexpr COLORREF kStatusColour = RGB(192, 192, 192);
 constexpr COLORREF kVersionColour = RGB(255, 255, 255);
+// The keyboard focus: a light frame that stands out on both windows' dark pictures.
+constexpr COLORREF kFocusColour = RGB(255, 236, 128);
+constexpr int kFocusGap = 2;  // layout pixels between the control and its frame
 
 // The pictures by the names the models give them, and their resources.
 struct PictureResource {
@@ -51,9 +54,13 @@ RECT PixelRect(const TwipRect& rect) {
   return RECT{left, top, left + ToPixels(rect.width), top + ToPixels(rect.height)};
 }
 
+RECT DeviceRect(const TwipRect& rect, const DisplayScale& scale) {
+  const RECT pixels = PixelRect(rect);
+  return RECT{scale.ToDevice(pixels.left), scale.ToDevice(pixels.top), scale.ToDevice(pixels.right),
+              scale.ToDevice(pixels.bottom)};
+}
+
 Painter::Painter(HINSTANCE instance) {
-  statusFont_ = MakeFont(kStatusFontHeight, false, "Comic Sans MS");
-  versionFont_ = MakeFont(kVersionFontHeight, true, "Monotype Corsiva");
   for (size_t i = 0; i < kPictureResources.size(); ++i) {
     pictures_[i].name = kPictureResources[i].name;
     pictures_[i].picture = Picture(instance, kPictureResources[i].id);
@@ -61,8 +68,28 @@ Painter::Painter(HINSTANCE instance) {
 }
 
 Painter::~Painter() {
-  if (statusFont_ != nullptr) DeleteObject(statusFont_);
-  if (versionFont_ != nullptr) DeleteObject(versionFont_);
+  for (Fonts& fonts : fonts_) FreeFonts(fonts);
+}
+
+void Painter::FreeFonts(Fonts& fonts) {
+  if (fonts.status != nullptr) DeleteObject(fonts.status);
+  if (fonts.version != nullptr) DeleteObject(fonts.version);
+  fonts = Fonts{};
+}
+
+const Painter::Fonts& Painter::FontsFor(const DisplayScale& scale) {
+  const int statusHeight = scale.ToDevice(kStatusFontHeight);
+  for (const Fonts& fonts : fonts_) {
+    if (fonts.statusHeight == statusHeight) return fonts;
+  }
+  // The newest set stays in the first slot; the older one makes room.
+  std::swap(fonts_[0], fonts_[1]);
+  Fonts& made = fonts_[0];
+  FreeFonts(made);
+  made.statusHeight = statusHeight;
+  made.status = MakeFont(statusHeight, false, "Comic Sans MS");
+  made.version = MakeFont(scale.ToDevice(kVersionFontHeight), true, "Monotype Corsiva");
+  return made;
 }
 
 const Picture* Painter::Find(std::string_view name) const {
@@ -72,7 +99,7 @@ const Picture* Painter::Find(std::string_view name) const {
   return nullptr;
 }
 
-void Painter::Paint(HWND hwnd, const WindowModel* window) {
+void Painter::Paint(HWND hwnd, const WindowModel* window, const DisplayScale& scale, bool focusShown) {
   PAINTSTRUCT paint;
   const HDC screen = BeginPaint(hwnd, &paint);
   RECT client;
@@ -82,7 +109,7 @@ void Painter::Paint(HWND hwnd, const WindowModel* window) {
   const HBITMAP buffer = CreateCompatibleBitmap(screen, client.right, client.bottom);
   const HGDIOBJ previous = SelectObject(memory, buffer);
   FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  if (window != nullptr) PaintWindow(memory, *window);
+  if (window != nullptr) PaintWindow(memory, *window, scale, focusShown);
   const RECT& dirty = paint.rcPaint;
   BitBlt(screen, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory, dirty.left,
          dirty.top, SRCCOPY);
@@ -92,25 +119,39 @@ void Painter::Paint(HWND hwnd, const WindowModel* window) {
   EndPaint(hwnd, &paint);
 }
 
-void Painter::PaintWindow(HDC dc, const WindowModel& window) {
-  if (const Picture* background = Find(window.Background())) background->Draw(dc, 0, 0);
+void Painter::PaintWindow(HDC dc, const WindowModel& window, const DisplayScale& scale, bool focusShown) {
+  if (const Picture* background = Find(window.Background())) {
+    background->Draw(dc, 0, 0, scale.ToDevice(background->Width()), scale.ToDevice(background->Height()));
+  }
   // The main window's status lines and the information window's version line differ in look.
   const bool main = window.Id() == WindowId::Modl;
+  const Fonts& fonts = FontsFor(scale);
   for (const Control* control : window.DrawingOrder()) {
     if (!control->visible) continue;
     if (control->kind == ControlKind::Image) {
       if (const Picture* picture = Find(control->picture)) {
-        const RECT rect = PixelRect(control->rect);
-        picture->Draw(dc, rect.left, rect.top);
+        const RECT rect = DeviceRect(control->rect, scale);
+        picture->Draw(dc, rect.left, rect.top, scale.ToDevice(picture->Width()), scale.ToDevice(picture->Height()));
       }
     } else if (control->kind == ControlKind::TextLabel) {
-      DrawLabel(dc, *control, main ? statusFont_ : versionFont_, main ? kStatusColour : kVersionColour);
+      DrawLabel(dc, *control, scale, main ? fonts.status : fonts.version, main ? kStatusColour : kVersionColour);
     }
   }
+  const Control* focus = window.FocusedControl();
+  if (!focusShown || focus == nullptr || !focus->visible) return;
+  const RECT inner = DeviceRect(focus->rect, scale);
+  const int gap = scale.ToDevice(kFocusGap);
+  const HBRUSH brush = CreateSolidBrush(kFocusColour);
+  RECT ring{inner.left - gap, inner.top - gap, inner.right + gap, inner.bottom + gap};
+  for (int width = scale.ToDevice(1); width > 0; --width) {
+    FrameRect(dc, &ring, brush);
+    InflateRect(&ring, -1, -1);
+  }
+  DeleteObject(brush);
 }
 
-void Painter::DrawLabel(HDC dc, const Control& control, HFONT font, COLORREF colour) {
-  RECT rect = PixelRect(control.rect);
+void Painter::DrawLabel(HDC dc, const Control& control, const DisplayScale& scale, HFONT font, COLORREF colour) {
+  RECT rect = DeviceRect(control.rect, scale);
   const HGDIOBJ previous = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
@@ -119,15 +160,18 @@ void Painter::DrawLabel(HDC dc, const Control& control, HFONT font, COLORREF col
   SelectObject(dc, previous);
 }
 
-RECT Painter::DrawnRect(const Control& control) const {
-  RECT rect = PixelRect(control.rect);
+RECT Painter::DrawnRect(const Control& control, const DisplayScale& scale) const {
+  RECT rect = DeviceRect(control.rect, scale);
   if (control.kind == ControlKind::Image) {
     // An image is drawn at its picture's own size, which may differ from its rectangle.
     if (const Picture* picture = Find(control.picture)) {
-      rect.right = std::max(rect.right, rect.left + picture->Width());
-      rect.bottom = std::max(rect.bottom, rect.top + picture->Height());
+      rect.right = std::max(rect.right, rect.left + scale.ToDevice(picture->Width()));
+      rect.bottom = std::max(rect.bottom, rect.top + scale.ToDevice(picture->Height()));
     }
   }
+  // The focus frame, and a smoothly scaled picture's blurred edge.
+  const int margin = scale.ToDevice(kFocusGap + 1);
+  InflateRect(&rect, margin, margin);
   return rect;
 }
 

@@ -75,14 +75,26 @@ void Picture::Release() {
   width_ = height_ = 0;
 }
 
-void Picture::Draw(HDC dc, int x, int y) const {
+void Picture::Draw(HDC dc, int x, int y) const { Draw(dc, x, y, width_, height_); }
+
+void Picture::Draw(HDC dc, int x, int y, int width, int height) const {
   if (bitmap_ == nullptr) return;
   Gdiplus::GpGraphics* graphics = nullptr;
   if (gp::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok) return;
-  // Pixel for pixel: no resampling, no half-pixel shift at the edges.
-  gp::GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeNearestNeighbor);
+  // At its own size pixel for pixel; scaled, smoothly. No half-pixel shift at the edges.
+  const bool ownSize = width == width_ && height == height_;
+  gp::GdipSetInterpolationMode(
+      graphics, ownSize ? Gdiplus::InterpolationModeNearestNeighbor : Gdiplus::InterpolationModeHighQualityBicubic);
   gp::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeHalf);
-  gp::GdipDrawImageRectI(graphics, static_cast<Gdiplus::GpImage*>(bitmap_), x, y, width_, height_);
+  Gdiplus::GpImageAttributes* attributes = nullptr;
+  if (!ownSize && gp::GdipCreateImageAttributes(&attributes) == Gdiplus::Ok) {
+    // The filter reads past the picture's edges: mirrored pixels there, not transparent ones,
+    // keep a dark seam off the edges.
+    gp::GdipSetImageAttributesWrapMode(attributes, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
+  }
+  gp::GdipDrawImageRectRectI(graphics, static_cast<Gdiplus::GpImage*>(bitmap_), x, y, width, height, 0, 0, width_,
+                             height_, Gdiplus::UnitPixel, attributes, nullptr, nullptr);
+  if (attributes != nullptr) gp::GdipDisposeImageAttributes(attributes);
   gp::GdipDeleteGraphics(graphics);
 }
 

@@ -38,6 +38,8 @@ class Picture {
   // Draws the picture unscaled with its top-left corner at x, y, blending its transparent
   // parts over what is there. Draws nothing when empty.
   void Draw(HDC dc, int x, int y) const;
+  // The same, scaled smoothly to width x height.
+  void Draw(HDC dc, int x, int y, int width, int height) const;
 
   // The colour of one pixel as 0xAARRGGBB; 0 when empty or outside.
   unsigned PixelAt(int x, int y) const;

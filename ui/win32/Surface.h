@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "ui/DisplayScale.h"
 #include "ui/Toolkit.h"
 
 namespace kolv2::ui::win32 {
@@ -14,6 +15,7 @@ struct Surface {
   WindowId id = WindowId::Modl;
   HWND hwnd = nullptr;
   bool buttonDown = false;  // a left button press began in this window
+  DisplayScale scale;       // its monitor's: device pixels per pixel of the layout
 };
 
 }  // namespace kolv2::ui::win32

@@ -1,8 +1,29 @@
 #include "Tooltip.h"
 
+#include "Dpi.h"
+
 namespace kolv2::ui::win32 {
 
-void Tooltip::Create(HWND owner, HINSTANCE instance) {
+Tooltip::~Tooltip() {
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+void Tooltip::SetDpi(UINT dpi) {
+  if (window_ == nullptr) return;
+  // The system's tooltip font is made for the system's DPI: scaled to the owner's monitor.
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) == FALSE) return;
+  LOGFONTA font = metrics.lfStatusFont;
+  font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+  const HFONT made = CreateFontIndirectA(&font);
+  if (made == nullptr) return;
+  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
+  if (font_ != nullptr) DeleteObject(font_);
+  font_ = made;
+}
+
+void Tooltip::Create(HWND owner, HINSTANCE instance, UINT dpi) {
   owner_ = owner;
   window_ =
       CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -15,6 +36,7 @@ void Tooltip::Create(HWND owner, HINSTANCE instance) {
   tool_.uId = 1;
   tool_.lpszText = const_cast<char*>("");
   SendMessageA(window_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool_));
+  SetDpi(dpi);
 }
 
 void Tooltip::Forget() {

@@ -17,8 +17,12 @@ class Tooltip {
   static constexpr UINT_PTR kShowTimer = 1;
   static constexpr UINT_PTR kHideTimer = 2;
 
-  // Creates the tooltip window for `owner`, whose timers it uses.
-  void Create(HWND owner, HINSTANCE instance);
+  // Creates the tooltip window for `owner`, whose timers it uses, its text in the system's
+  // tooltip font at the owner's DPI.
+  void Create(HWND owner, HINSTANCE instance, UINT dpi);
+  // The owner moved to a monitor of that DPI.
+  void SetDpi(UINT dpi);
+  ~Tooltip();
   // The owner is being destroyed, and the tooltip window with it.
   void Forget();
 
@@ -38,6 +42,7 @@ class Tooltip {
   TTTOOLINFOA tool_{};  // the one tool: tracked, absolutely placed, on the owner
   std::string text_;
   bool shown_ = false;
+  HFONT font_ = nullptr;
 };
 
 }  // namespace kolv2::ui::win32

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Dpi.h"
 #include "MessageBox.h"
 #include "Resource.h"
 #include "VersionResource.h"
@@ -101,22 +102,11 @@ BoxAnswer Win32Toolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIc
   return answer;
 }
 
-void Win32Toolkit::WindowLoaded(WindowId window) {
-  Surface& surface = SurfaceOf(window);
-  if (surface.hwnd != nullptr) return;
-  const WindowModel& model = windows_->Window(window);
-  const WindowClass& windowClass = ClassOf(window);
-  const int width = model.ClientWidth();
-  const int height = model.ClientHeight();
-  RECT frame{0, 0, width, height};
-  AdjustWindowRectEx(&frame, windowClass.style, FALSE, 0);
-
-  const std::string caption(model.Caption());
-  CreateWindowExA(0, windowClass.name, caption.c_str(), windowClass.style, CW_USEDEFAULT, CW_USEDEFAULT,
-                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, &surface);
-  if (surface.hwnd == nullptr) return;
-
-  // The frame metrics can differ from what AdjustWindowRectEx assumed: size the client exactly.
+void Win32Toolkit::FitClient(Surface& surface) {
+  // The frame metrics can differ from what was assumed: size the client exactly.
+  const WindowModel& model = windows_->Window(surface.id);
+  const int width = surface.scale.ToDevice(model.ClientWidth());
+  const int height = surface.scale.ToDevice(model.ClientHeight());
   RECT client;
   GetClientRect(surface.hwnd, &client);
   if (client.right != width || client.bottom != height) {
@@ -125,13 +115,46 @@ void Win32Toolkit::WindowLoaded(WindowId window) {
     SetWindowPos(surface.hwnd, nullptr, 0, 0, outer.right - outer.left + width - client.right,
                  outer.bottom - outer.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+void Win32Toolkit::WindowLoaded(WindowId window) {
+  Surface& surface = SurfaceOf(window);
+  if (surface.hwnd != nullptr) return;
+  const WindowModel& model = windows_->Window(window);
+  const WindowClass& windowClass = ClassOf(window);
+  // Sized for the main monitor first; once the window exists, for the monitor it is on.
+  const UINT systemDpi = SystemDpi();
+  surface.scale = DisplayScale::FromDpi(static_cast<int>(systemDpi));
+  const RECT frame = FrameForClient(
+      RECT{0, 0, surface.scale.ToDevice(model.ClientWidth()), surface.scale.ToDevice(model.ClientHeight())},
+      windowClass.style, systemDpi);
+
+  const std::string caption(model.Caption());
+  CreateWindowExA(0, windowClass.name, caption.c_str(), windowClass.style, CW_USEDEFAULT, CW_USEDEFAULT,
+                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, &surface);
+  if (surface.hwnd == nullptr) return;
+  surface.scale = ScaleOf(surface.hwnd);
+  FitClient(surface);
   // A window's check box is a real child window; the tooltip belongs to the window with tips.
   for (const Control& control : model.Controls()) {
     if (control.kind != ControlKind::CheckBox) continue;
     checkBox_.Create(surface, instance_, control, input_);
     input_.SetCheckBox(checkBox_.Handle());
   }
-  if (model.HasTooltips()) tooltip_.Create(surface.hwnd, instance_);
+  if (model.HasTooltips()) tooltip_.Create(surface.hwnd, instance_, WindowDpi(surface.hwnd));
+}
+
+void Win32Toolkit::DpiChanged(Surface& surface, UINT dpi, const RECT& suggested) {
+  surface.scale = DisplayScale::FromDpi(static_cast<int>(dpi));
+  SetWindowPos(surface.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClient(surface);
+  const WindowModel& model = windows_->Window(surface.id);
+  for (const Control& control : model.Controls()) {
+    if (control.kind == ControlKind::CheckBox && &surface == &modl_) checkBox_.Place(control);
+  }
+  if (&surface == &modl_) tooltip_.SetDpi(dpi);
+  InvalidateRect(surface.hwnd, nullptr, FALSE);
 }
 
 void Win32Toolkit::WindowShown(WindowId window) {
@@ -175,14 +198,19 @@ void Win32Toolkit::ControlChanged(WindowId window, const Control& control) {
     checkBox_.Update(control);
     return;
   }
-  const RECT rect = painter_.DrawnRect(control);
+  const RECT rect = painter_.DrawnRect(control, surface.scale);
   InvalidateRect(surface.hwnd, &rect, FALSE);
+}
+
+void Win32Toolkit::FocusChanged(WindowId window) {
+  Surface& surface = SurfaceOf(window);
+  if (surface.hwnd != nullptr) InvalidateRect(surface.hwnd, nullptr, FALSE);
 }
 
 void Win32Toolkit::RepaintNow(WindowId window, const Control& control) {
   Surface& surface = SurfaceOf(window);
   if (surface.hwnd == nullptr) return;
-  const RECT rect = painter_.DrawnRect(control);
+  const RECT rect = painter_.DrawnRect(control, surface.scale);
   RedrawWindow(surface.hwnd, &rect, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
@@ -217,7 +245,19 @@ LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPAR
   const HWND hwnd = surface.hwnd;
   const bool modl = &surface == &modl_;
   switch (message) {
-    case WM_PAINT: painter_.Paint(hwnd, windows_ != nullptr ? &windows_->Window(surface.id) : nullptr); return 0;
+    case WM_PAINT: {
+      // The focused control is framed while the window (or its check box) has the keyboard.
+      const HWND focus = GetFocus();
+      const bool focusShown = focus != nullptr && (focus == hwnd || IsChild(hwnd, focus));
+      painter_.Paint(hwnd, windows_ != nullptr ? &windows_->Window(surface.id) : nullptr, surface.scale, focusShown);
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      if (windows_ != nullptr && input_.Key(surface, message, wParam, lParam)) return 0;
+      break;
+    case WM_DPICHANGED: DpiChanged(surface, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_ERASEBKGND: return 1;  // the paint covers everything
     case WM_MOUSEMOVE: input_.PointerMoved(surface, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case WM_LBUTTONDOWN: input_.ButtonDown(surface); return 0;
@@ -227,7 +267,7 @@ LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPAR
         POINT point;
         GetCursorPos(&point);
         ScreenToClient(hwnd, &point);
-        input_.SetCursorAt(surface.id, point);
+        input_.SetCursorAt(surface, point);
         return TRUE;
       }
       break;
@@ -259,12 +299,14 @@ LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPAR
       }
       break;
     case WM_SETFOCUS:
+      InvalidateRect(hwnd, nullptr, FALSE);
       if (modl && checkBox_.Handle() != nullptr && IsWindowVisible(checkBox_.Handle())) {
         SetFocus(checkBox_.Handle());
         return 0;
       }
       break;
     case WM_ACTIVATE:
+      InvalidateRect(hwnd, nullptr, FALSE);  // the focus frame comes or goes
       // Losing the place of active window is what makes a later return an activation again.
       if (LOWORD(wParam) == WA_INACTIVE && windows_ != nullptr) {
         windows_->Window(surface.id).Deactivated();

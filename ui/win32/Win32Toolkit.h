@@ -41,6 +41,7 @@ class Win32Toolkit final : public Toolkit {
   void ControlChanged(WindowId window, const Control& control) override;
   void RepaintNow(WindowId window, const Control& control) override;
   void CaptureChanged(bool held) override;
+  void FocusChanged(WindowId window) override;
   int SendMusicCommand(std::string_view command) override;
   void OpenUrl(std::string_view address) override;
   Version LauncherVersion() override;
@@ -49,6 +50,10 @@ class Win32Toolkit final : public Toolkit {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam);
   Surface& SurfaceOf(WindowId window) { return window == WindowId::Modl ? modl_ : info_; }
+  // Sizes the window so that its client area is the model's at the surface's scale.
+  void FitClient(Surface& surface);
+  // The window moved to a monitor of another DPI: everything at the new scale.
+  void DpiChanged(Surface& surface, UINT dpi, const RECT& suggested);
 
   HINSTANCE instance_;
   Windows* windows_ = nullptr;
