@@ -21,11 +21,15 @@ void Launcher::Main(const std::string& currentDirectory, const std::string& comm
   module_.ActiveGameStatus = std::string(kStatusAtStart);
 
   if (!files_.ExistsAsFile(RelPath{"mohaa.exe"})) {
+    gameMissing_ = true;
     windows_.ShowBox(kMissingGameMessage, BoxButtons::Ok, BoxIcon::Critical);
     return;
   }
   // Before the window loads and before the intro copies or the developer switch touch anything.
-  if (!MayChangeGameFolder(commandLine)) return;
+  if (!MayChangeGameFolder(commandLine)) {
+    folderLocked_ = true;
+    return;
+  }
 
   const std::string trimmed = TrimBlanks(commandLine);
   module_.GameArguments = trimmed;

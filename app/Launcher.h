@@ -22,6 +22,14 @@ class AppWindows : public WindowSide {
   virtual void StopThemeMusic() = 0;
 };
 
+// What happened in one run of the launcher, as far as its end should tell a script.
+struct RunOutcome {
+  bool gameMissing = false;   // no mohaa.exe: start-up ended with that message
+  bool folderLocked = false;  // the launcher may not change the main folder: start-up ended
+  int failureBoxes = 0;       // failure messages shown at checkpoints
+  int failedStarts = 0;       // starts of the game that failed
+};
+
 // The launcher's code module: start-up, the developer switch and the exit paths.
 class Launcher {
  public:
@@ -42,6 +50,14 @@ class Launcher {
   void ProgramTerminating();
 
   Kolv2Module& Module() { return module_; }
+  RunOutcome Outcome() const {
+    RunOutcome outcome;
+    outcome.gameMissing = gameMissing_;
+    outcome.folderLocked = folderLocked_;
+    outcome.failureBoxes = folder_.FailureBoxes;
+    outcome.failedStarts = folder_.FailedStarts;
+    return outcome;
+  }
   GameFolder& Folder() { return folder_; }
 
  private:
@@ -54,6 +70,8 @@ class Launcher {
   FileSystem& files_;
   AppWindows& windows_;
   GameFolder folder_;
+  bool gameMissing_ = false;
+  bool folderLocked_ = false;
 };
 
 // Removes leading and trailing blanks and tabs.

@@ -6,11 +6,18 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view text) {
-  std::vector<std::string> arguments;
+  std::vector<std::string> values;
+  for (CommandLineArgument& argument : SplitCommandLineWithPlaces(text)) values.push_back(std::move(argument.value));
+  return values;
+}
+
+std::vector<CommandLineArgument> SplitCommandLineWithPlaces(std::string_view text) {
+  std::vector<CommandLineArgument> arguments;
   size_t i = 0;
   while (true) {
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i >= text.size()) break;
+    const size_t begin = i;
     std::string argument;
     bool quoted = false;
     while (i < text.size() && (quoted || !IsBlank(text[i]))) {
@@ -39,7 +46,7 @@ std::vector<std::string> SplitCommandLine(std::string_view text) {
         argument += text[i++];
       }
     }
-    arguments.push_back(std::move(argument));
+    arguments.push_back(CommandLineArgument{std::move(argument), begin, i});
   }
   return arguments;
 }

@@ -40,6 +40,22 @@ struct RelPath {
 // differ only in letter case do; the test cannot be answered and the step it guards fails.
 enum class Presence { Missing, Present, Ambiguous };
 
+// Why a file operation failed, in the terms the player is told.
+enum class FailureCause {
+  Unknown,  // the system gave no reason that fits one below; `detail` may hold its words
+  Taken,    // the target name, or a name differing from it only in letter case, exists
+  Held,     // another program has the file open
+  Denied,   // no permission, or a read-only file system
+  Full,     // the disk (or the user's quota) is full
+  Missing,  // the file or a folder on its path does not exist
+  Twins,    // several names that differ only in letter case match, none exactly
+};
+
+struct FileFailure {
+  FailureCause cause = FailureCause::Unknown;
+  std::string detail;  // the system's own words, where the cause is Unknown
+};
+
 // The file operations that the switching sequences make in the game folder. Every lookup
 // ignores ASCII letter case: the exact name wins where it exists, and a name that several
 // variants match, none exactly, is ambiguous, which every operation treats as a failure
@@ -101,6 +117,9 @@ class FileSystem {
   // where it exists: the game folder, the separator, the names. For display and for starting
   // programs; never used to look anything up again.
   virtual std::string FullPath(const RelPath& path) = 0;
+
+  // Why the last call that returned false failed. Valid only until the next call.
+  virtual FileFailure LastFailure() { return {}; }
 };
 
 }  // namespace kolv2

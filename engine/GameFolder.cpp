@@ -51,43 +51,112 @@ std::string StartFailureMessage(std::string_view program, std::string_view reaso
 
 // ---- file steps under the failure policy ----
 
+namespace {
+
+constexpr std::string_view kTwinsWords = "several names there differ from it only in letter case; keep one of them";
+
+// At most this many reasons follow the failure sentence; more would only push it off screen.
+constexpr size_t kShownReasons = 8;
+
+bool IsPakName(std::string_view name) { return LastThreeAre(name, "pk3") || LastThreeAre(name, "hpa"); }
+
+}  // namespace
+
+std::string GameFolder::Shown(const RelPath& path) {
+  const std::string root = files_.FullPath(RelPath{});
+  std::string full = files_.FullPath(path);
+  if (full.size() > root.size() + 1 && full.compare(0, root.size(), root) == 0) return full.substr(root.size() + 1);
+  std::string joined;
+  for (const std::string& part : path.parts) joined += (joined.empty() ? "" : "/") + part;
+  return joined;
+}
+
+void GameFolder::Fail(std::string why) {
+  PendingFailure = true;
+  failures_.push_back(std::move(why));
+}
+
+std::string CauseInWords(const FileFailure& failure) {
+  switch (failure.cause) {
+    case FailureCause::Taken: return "the name is taken";
+    case FailureCause::Held: return "another program is using it";
+    case FailureCause::Denied: return "permission denied";
+    case FailureCause::Full: return "the disk is full";
+    case FailureCause::Missing: return "it was not found";
+    case FailureCause::Twins: return std::string(kTwinsWords);
+    case FailureCause::Unknown: break;
+  }
+  return failure.detail.empty() ? "the system refused" : failure.detail;
+}
+
+void GameFolder::FailedStep(const FileFailure& failure, const std::string& action, const RelPath& target) {
+  if (failure.cause == FailureCause::Taken)
+    Fail(action + ": " + Shown(target) + " already exists");
+  else
+    Fail(action + ": " + CauseInWords(failure));
+}
+
 bool GameFolder::FileThere(const RelPath& path) {
   const Presence presence = files_.FilePresence(path);
-  if (presence == Presence::Ambiguous) PendingFailure = true;
+  if (presence == Presence::Ambiguous) Fail(Shown(path) + ": " + std::string(kTwinsWords));
   return presence == Presence::Present;
 }
 
 bool GameFolder::EntryThere(const RelPath& path) {
   const Presence presence = files_.EntryPresence(path);
-  if (presence == Presence::Ambiguous) PendingFailure = true;
+  if (presence == Presence::Ambiguous) Fail(Shown(path) + ": " + std::string(kTwinsWords));
   return presence == Presence::Present;
 }
 
 bool GameFolder::RenameOrFail(const RelPath& from, const RelPath& to) {
   if (files_.Rename(from, to)) return true;
-  PendingFailure = true;
+  // A failed step changed nothing: its names are still as they were.
+  const FileFailure failure = files_.LastFailure();
+  const std::string action = Shown(from) + " could not be renamed to " + to.Leaf();
+  const std::string fromLeaf = from.Leaf();
+  const std::string toLeaf = to.Leaf();
+  if (failure.cause == FailureCause::Taken && IsPakName(fromLeaf) && IsPakName(toLeaf) &&
+      EqualsIgnoringCase(Base(fromLeaf), Base(toLeaf))) {
+    // The same archive active and parked: only the player can tell which one to keep.
+    const std::string existing = Shown(to);
+    Fail(action + ": " + existing + " already exists. The archive " + Base(toLeaf) +
+         " is there twice, active (.pk3) and parked (.hpa): keep the one you want, delete the other or move it out "
+         "of the folder, then try again");
+    return false;
+  }
+  FailedStep(failure, action, to);
   return false;
 }
 
 void GameFolder::RemoveOrFail(const RelPath& path) {
-  if (!files_.Remove(path)) PendingFailure = true;
+  if (files_.Remove(path)) return;
+  const FileFailure failure = files_.LastFailure();
+  FailedStep(failure, Shown(path) + " could not be deleted", path);
 }
 
 void GameFolder::RemoveToMakeRoom(const RelPath& path, const RelPath& written) {
   if (files_.SameEntry(path, written)) {
     RemoveOrFail(path);
   } else {
-    PendingFailure = true;
+    Fail(Shown(path) + " was not deleted to make room for " + written.Leaf() + ": " + std::string(kTwinsWords));
   }
 }
 
 void GameFolder::CopyOrFail(const RelPath& from, const RelPath& to) {
-  if (!files_.Copy(from, to)) PendingFailure = true;
+  if (files_.Copy(from, to)) return;
+  const FileFailure failure = files_.LastFailure();
+  FailedStep(failure, Shown(from) + " could not be copied to " + to.Leaf(), to);
 }
 
 std::vector<std::string> GameFolder::EnumerateOrFail(std::string_view extension) {
   std::vector<std::string> names;
-  if (!files_.Enumerate(kMain, extension, names)) PendingFailure = true;
+  if (!files_.Enumerate(kMain, extension, names)) {
+    const FileFailure failure = files_.LastFailure();
+    FailedStep(failure, "the folder " + Shown(kMain) + " could not be read", kMain);
+  }
+  // Name order, whatever order the file system lists them in: a dry run then plans the very
+  // steps that the real run takes.
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -100,8 +169,16 @@ bool GameFolder::IsOriginalPak(std::string_view name) const {
 
 bool GameFolder::CheckRenameFailure() {
   if (!PendingFailure) return true;
-  window_.ShowBox(kRenameFailureMessage, BoxButtons::Ok, BoxIcon::None);
+  // The sentence stays as it always was; the file and the cause of each failure follow it.
+  std::string text(kRenameFailureMessage);
+  for (size_t i = 0; i < failures_.size() && i < kShownReasons; ++i) text += "\r\n" + failures_[i];
+  if (failures_.size() > kShownReasons)
+    text += "\r\n(and " + std::to_string(failures_.size() - kShownReasons) + " more)";
+  ++FailureBoxes;
+  window_.ShowBox(text, BoxButtons::Ok, BoxIcon::None);
   PendingFailure = false;
+  failures_.clear();
+  failures_.clear();
   return false;
 }
 
@@ -157,9 +234,12 @@ bool GameFolder::VideoLengthsMatch(std::string_view name, std::string_view other
   if (!FileThere(first) || !FileThere(second)) return false;
   std::uint64_t firstBytes = 0;
   std::uint64_t secondBytes = 0;
-  if (!files_.Length(first, firstBytes) || !files_.Length(second, secondBytes)) {
-    PendingFailure = true;
-    return false;
+  for (const auto& [path, bytes] : {std::pair{&first, &firstBytes}, std::pair{&second, &secondBytes}}) {
+    if (!files_.Length(*path, *bytes)) {
+      const FileFailure failure = files_.LastFailure();
+      FailedStep(failure, "the size of " + Shown(*path) + " could not be read", *path);
+      return false;
+    }
   }
   return firstBytes == secondBytes;
 }
@@ -172,7 +252,7 @@ bool GameFolder::IntroMatches(std::string_view candidate) { return VideoLengthsM
 bool GameFolder::GameCopyKept(std::string_view kept, std::string_view mods) {
   if (!FileThere(Video(std::string(kept)))) return false;
   if (files_.FilePresence(Video(std::string(mods))) == Presence::Ambiguous) {
-    PendingFailure = true;
+    Fail(Shown(Video(std::string(mods))) + ": " + std::string(kTwinsWords));
     return false;
   }
   return !VideoLengthsMatch(kept, mods);
@@ -182,7 +262,7 @@ bool GameFolder::GameIntroKept() { return GameCopyKept("ORGintro.RoQ", "KOLVintr
 
 bool GameFolder::SoleHolder(const RelPath& path) {
   if (files_.SameEntry(path, path)) return true;
-  PendingFailure = true;
+  Fail(Shown(path) + " was not moved: " + std::string(kTwinsWords));
   return false;
 }
 
@@ -200,7 +280,7 @@ void GameFolder::MoveLogoMovies(std::string_view from, std::string_view staleLoo
 bool GameFolder::ClearIntroMovie() {
   if (FileThere(Video("intro.roq")) && GameIntroKept()) RemoveToMakeRoom(Video("intro.roq"), Video("intro.RoQ"));
   if (files_.EntryPresence(Video("intro.roq")) == Presence::Missing) return true;
-  PendingFailure = true;
+  Fail(Shown(Video("intro.roq")) + " stays in place, and so does the intro's sound track");
   return false;
 }
 
@@ -280,6 +360,7 @@ void GameFolder::UnparkAllPaks() {
 
 void GameFolder::ActivateMod() {
   PendingFailure = false;
+  failures_.clear();
   if (!ParkForeignPaks()) return;
   if (!UnparkModPaks()) return;
   InstallModTheme();
@@ -300,6 +381,7 @@ void GameFolder::ActivateMod() {
 
 void GameFolder::ActivateStandard() {
   PendingFailure = false;
+  failures_.clear();
   if (!ParkModPaks()) return;
   if (!UnparkForeignPaks()) return;
   RestoreGameTheme();
@@ -317,6 +399,7 @@ void GameFolder::ActivateStandard() {
 
 void GameFolder::RestoreGameFolder() {
   PendingFailure = false;
+  failures_.clear();
   if (!module_.WindowClosing && !module_.ExitAnswered) {
     const BoxAnswer answer =
         window_.ShowBox(ExitPrompt(module_.ActiveGameStatus), BoxButtons::YesNoCancel, BoxIcon::None);
@@ -337,6 +420,7 @@ void GameFolder::RestoreGameFolder() {
 
 bool GameFolder::DeveloperSwitch() {
   PendingFailure = false;
+  failures_.clear();
   if (!ParkForeignPaks()) return false;
   if (!UnparkModPaks()) return false;
   InstallModTheme();
@@ -355,8 +439,10 @@ void GameFolder::Launch(std::string_view arguments) {
   start.commandLine = start.program + " " + start.arguments;
   // A start that did not happen is said, and the launcher goes on as after a start.
   std::string reason;
-  if (!process_.Start(start, reason))
+  if (!process_.Start(start, reason)) {
+    ++FailedStarts;
     window_.ShowBox(StartFailureMessage(start.program, reason), BoxButtons::Ok, BoxIcon::Critical);
+  }
 }
 
 // A file with the length of the modification's is never taken as the game's.

@@ -53,6 +53,10 @@ std::string ExitPrompt(std::string_view activeGameStatus);
 // was started, `reason` why it failed.
 std::string StartFailureMessage(std::string_view program, std::string_view reason);
 
+// The cause of a failure in plain words, for the player: "permission denied", "the disk is
+// full", ... A taken name is said by naming the file that has it, so it has no words here.
+std::string CauseInWords(const FileFailure& failure);
+
 // True when `name` and `prefix` both have at least 13 characters and their first 13 agree,
 // ASCII case ignored. Only the length of "zzz_kolv2_pak" counts: "zzz_kolv2_pak05.pk3" and
 // "ZZZ_KOLV2_PAKfoo" share it.
@@ -86,8 +90,20 @@ class GameFolder {
   void RestoreGameIntro();
 
   bool PendingFailure = false;
+  // What this run showed so far: the failure boxes of the checkpoints and the starts of the
+  // game that failed. The scripted front end's exit status comes from them.
+  int FailureBoxes = 0;
+  int FailedStarts = 0;
 
  private:
+  // Sets PendingFailure and keeps `why` (the file and the cause, one line) for the box of
+  // the next checkpoint.
+  void Fail(std::string why);
+  // The step `action` (such as "main/a.pk3 could not be renamed to a.hpa") failed for
+  // `failure`, which the file system gave right after it; `target` is the name it would write.
+  void FailedStep(const FileFailure& failure, const std::string& action, const RelPath& target);
+  // `path` below the game folder, spelled as on disk with the platform's separator.
+  std::string Shown(const RelPath& path);
   // File operations that set PendingFailure when they fail. An existence test of an
   // ambiguous name fails too and answers false, so the step it guards touches nothing.
   bool FileThere(const RelPath& path);
@@ -137,6 +153,7 @@ class GameFolder {
 
   Kolv2Module& module_;
   FileSystem& files_;
+  std::vector<std::string> failures_;  // why steps failed since the last checkpoint
   WindowSide& window_;
   ProcessStarter& process_;
 };

@@ -17,6 +17,7 @@ class NoFolder : public FileSystem {
   bool Remove(const RelPath&) override { return false; }
   bool Copy(const RelPath&, const RelPath&) override { return false; }
   bool Length(const RelPath&, std::uint64_t&) override { return false; }
+  FileFailure LastFailure() override { return {FailureCause::Missing, {}}; }
   std::string FullPath(const RelPath& path) override {
     std::string full;
     for (const std::string& part : path.parts) full += "\\" + part;

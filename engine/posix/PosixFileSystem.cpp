@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "engine/AsciiCase.h"
@@ -411,7 +412,10 @@ bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
   toIndex->names.Variants(target, [&](std::string_view variant) {
     if (variant != target && !(sameFolder && variant == fromName)) variantTaken |= Taken(toDir, variant.data());
   });
-  if (variantTaken) return false;
+  if (variantTaken) {
+    errno = EEXIST;
+    return false;
+  }
 
   // The name as given is tried first; only a miss costs a lookup without regard to case.
   if (!MoveName(fromDir, fromName, toDir, target)) {
@@ -455,7 +459,10 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
   const Index* toIndex = GetIndex(toDir);
   bool taken = toIndex == nullptr;
   if (!taken) toIndex->names.Variants(target, [&](std::string_view variant) { taken |= Taken(toDir, variant.data()); });
-  if (taken) return false;
+  if (taken) {
+    errno = toIndex == nullptr ? errno : EEXIST;
+    return false;
+  }
   const mode_t mode = info.st_mode & 0777;
 
   // An unnamed file becomes visible only when it is linked, complete, under its name: a
@@ -505,6 +512,25 @@ bool PosixFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
   if (Find(dir, path.Leaf(), name, info) != Presence::Present || !S_ISREG(info.st_mode)) return false;
   bytes = static_cast<std::uint64_t>(info.st_size);
   return true;
+}
+
+FileFailure PosixFileSystem::LastFailure() {
+  switch (lastErrno_) {
+    case EEXIST:
+    case ENOTEMPTY: return {FailureCause::Taken, {}};
+    case EBUSY:
+    case ETXTBSY: return {FailureCause::Held, {}};
+    case EACCES:
+    case EPERM:
+    case EROFS: return {FailureCause::Denied, {}};
+    case ENOSPC:
+    case EDQUOT: return {FailureCause::Full, {}};
+    case ENOENT:
+    case ENOTDIR: return {FailureCause::Missing, {}};
+    case ENOTUNIQ: return {FailureCause::Twins, {}};
+    case 0: return {};
+    default: return {FailureCause::Unknown, std::strerror(lastErrno_)};
+  }
 }
 
 std::string PosixFileSystem::FullPath(const RelPath& path) {

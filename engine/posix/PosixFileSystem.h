@@ -1,5 +1,6 @@
 #pragma once
 
+#include <errno.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,8 @@ class PosixFileSystem : public FileSystem {
   bool Copy(const RelPath& from, const RelPath& to) override;
   bool Length(const RelPath& path, std::uint64_t& bytes) override;
   std::string FullPath(const RelPath& path) override;
+  // From the errno that the last call ended with.
+  FileFailure LastFailure() override;
 
   // How many times a folder was listed; for the benchmark and the tests.
   int Listings() const { return listings_; }
@@ -94,8 +97,12 @@ class PosixFileSystem : public FileSystem {
   // until it ends, and only then is the set of kept folders cut back to its bound.
   class Call {
    public:
-    explicit Call(PosixFileSystem& files) : files_(files) {}
-    ~Call() { files_.EndCall(); }
+    explicit Call(PosixFileSystem& files) : files_(files) { errno = 0; }
+    // The errno a call ends with is its failure's cause: taken before the clean-up.
+    ~Call() {
+      files_.lastErrno_ = errno;
+      files_.EndCall();
+    }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
@@ -145,6 +152,7 @@ class PosixFileSystem : public FileSystem {
   std::vector<CallStat> callStats_;  // folder stats taken during this call
   std::uint64_t enumerations_ = 0;
   int listings_ = 0;
+  int lastErrno_ = 0;
 };
 
 }  // namespace kolv2

@@ -143,6 +143,25 @@ bool CopyContents(HANDLE from, HANDLE to) {
   }
 }
 
+// Keeps the error code that a call of the file system ends with, for LastFailure: taken when
+// the call returns, after its handles are closed (a successful close keeps the code).
+class ErrorNote {
+ public:
+  explicit ErrorNote(unsigned long& kept) : kept_(kept) { SetLastError(0); }
+  ~ErrorNote() { kept_ = GetLastError(); }
+  ErrorNote(const ErrorNote&) = delete;
+  ErrorNote& operator=(const ErrorNote&) = delete;
+
+ private:
+  unsigned long& kept_;
+};
+
+// A target that exists refuses the step, as the system's own no-replace calls would.
+bool Taken() {
+  SetLastError(ERROR_ALREADY_EXISTS);
+  return false;
+}
+
 }  // namespace
 
 bool RenameOpenFile(void* file, const std::wstring& longTarget) {
@@ -213,6 +232,7 @@ bool WinFileSystem::Exists(const RelPath& path) {
 }
 
 bool WinFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
+  ErrorNote note(lastError_);
   names.clear();
   std::wstring wide;
   if (!LongPath(folder, wide)) return false;
@@ -249,27 +269,30 @@ bool WinFileSystem::Enumerate(const RelPath& folder, std::string_view extension,
 }
 
 bool WinFileSystem::Rename(const RelPath& from, const RelPath& to) {
+  ErrorNote note(lastError_);
   std::wstring source;
   std::wstring target;
   if (!LongPath(from, source) || !LongPath(to, target)) return false;
   if (!IsPresent(AttributesOf(source))) return false;
   // Windows renames "a.pk3" to "A.pk3" in place; a name differing only in case counts as taken.
-  if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return false;
+  if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return Taken();
   return TryWhileHeld([&] { return MoveFileExW(source.c_str(), target.c_str(), 0); });
 }
 
 bool WinFileSystem::Remove(const RelPath& path) {
+  ErrorNote note(lastError_);
   std::wstring wide;
   if (!LongPath(path, wide) || !IsPlainFile(AttributesOf(wide))) return false;
   return TryWhileHeld([&] { return DeleteFileW(wide.c_str()); });
 }
 
 bool WinFileSystem::Copy(const RelPath& from, const RelPath& to) {
+  ErrorNote note(lastError_);
   std::wstring source;
   std::wstring target;
   if (!LongPath(from, source) || !LongPath(to, target)) return false;
   if (!IsPlainFile(AttributesOf(source))) return false;
-  if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return false;
+  if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return Taken();
 
   HANDLE opened = INVALID_HANDLE_VALUE;
   TryWhileHeld([&] {
@@ -337,6 +360,7 @@ void WinFileSystem::RemoveOwnLeftovers(const std::wstring& folder) {
 }
 
 bool WinFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
+  ErrorNote note(lastError_);
   std::wstring wide;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!LongPath(path, wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
@@ -345,6 +369,38 @@ bool WinFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
   }
   bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return true;
+}
+
+FileFailure WinFileSystem::LastFailure() {
+  switch (lastError_) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+    case ERROR_DIR_NOT_EMPTY: return {FailureCause::Taken, {}};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return {FailureCause::Held, {}};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_PRIVILEGE_NOT_HELD: return {FailureCause::Denied, {}};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return {FailureCause::Full, {}};
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return {FailureCause::Missing, {}};
+    case 0: return {};
+    default: break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(lastError_), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+  if (text != nullptr) LocalFree(text);
+  // The system's sentence without its full stop and line end, as one line of the box.
+  while (!words.empty() &&
+         (words.back() == L'\r' || words.back() == L'\n' || words.back() == L'.' || words.back() == L' '))
+    words.pop_back();
+  if (words.empty()) words = L"error " + std::to_wstring(lastError_);
+  return {FailureCause::Unknown, Utf8Text(words)};
 }
 
 std::string WinFileSystem::FullPath(const RelPath& path) {

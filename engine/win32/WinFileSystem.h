@@ -30,6 +30,8 @@ class WinFileSystem final : public FileSystem {
   // The game folder, a backslash and the names joined with backslashes, without the "\\?\"
   // prefix. Empty when a name is not usable as one name.
   std::string FullPath(const RelPath& path) override;
+  // From the system's error code that the last call ended with.
+  FileFailure LastFailure() override;
 
  private:
   // The long-path form of `path`. False when an element is empty, "." or "..", holds a
@@ -43,6 +45,7 @@ class WinFileSystem final : public FileSystem {
   std::wstring longRoot_;  // the same with the "\\?\" (or "\\?\UNC\") prefix
   unsigned temporaryCount_ = 0;
   std::vector<std::wstring> sweptFolders_;
+  unsigned long lastError_ = 0;
 };
 
 // The "\\?\" form of a full path ("\\?\UNC\..." for a share), to which no length limit applies.

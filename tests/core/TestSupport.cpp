@@ -136,6 +136,11 @@ int RecordingWindows::Count(const std::string& prefix) const {
 }
 
 bool FaultyFileSystem::Fails(const char* kind, const RelPath* source) {
+  lastInjected_ = Injected(kind, source);
+  return lastInjected_;
+}
+
+bool FaultyFileSystem::Injected(const char* kind, const RelPath* source) {
   ++calls;
   ++callsByKind[kind];
   if (dieAfterCopies != 0 && copiesDone >= dieAfterCopies) return true;
@@ -162,7 +167,7 @@ Presence FaultyFileSystem::EntryPresence(const RelPath& path) {
 }
 bool FaultyFileSystem::Enumerate(const RelPath& folder, std::string_view extension, std::vector<std::string>& names) {
   names.clear();
-  if (Fails("enumerate", nullptr) || failEnumerate) return false;
+  if (Fails("enumerate", nullptr) || (lastInjected_ = failEnumerate)) return false;
   return real_.Enumerate(folder, extension, names);
 }
 bool FaultyFileSystem::Rename(const RelPath& from, const RelPath& to) {
@@ -170,7 +175,7 @@ bool FaultyFileSystem::Rename(const RelPath& from, const RelPath& to) {
 }
 bool FaultyFileSystem::Remove(const RelPath& path) { return !Fails("remove", &path) && real_.Remove(path); }
 bool FaultyFileSystem::Copy(const RelPath& from, const RelPath& to) {
-  const bool copied = !Fails("copy", &from) && !failCopies && real_.Copy(from, to);
+  const bool copied = !Fails("copy", &from) && !(lastInjected_ = failCopies) && real_.Copy(from, to);
   if (copied) ++copiesDone;
   return copied;
 }

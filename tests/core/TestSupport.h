@@ -91,6 +91,8 @@ class FaultyFileSystem : public FileSystem {
   int copiesDone = 0;
   int calls = 0;
   std::map<std::string, int> callsByKind;
+  // The cause an injected failure reports; a real failure reports the real one.
+  FailureCause injectedCause = FailureCause::Held;
 
   bool ExistsAsFile(const RelPath& path) override;
   bool Exists(const RelPath& path) override;
@@ -103,10 +105,13 @@ class FaultyFileSystem : public FileSystem {
   bool Copy(const RelPath& from, const RelPath& to) override;
   bool Length(const RelPath& path, std::uint64_t& bytes) override;
   std::string FullPath(const RelPath& path) override { return real_.FullPath(path); }
+  FileFailure LastFailure() override { return lastInjected_ ? FileFailure{injectedCause, {}} : real_.LastFailure(); }
 
  private:
   bool Fails(const char* kind, const RelPath* source);
+  bool Injected(const char* kind, const RelPath* source);
   FileSystem& real_;
+  bool lastInjected_ = false;
 };
 
 // A game folder with its real file system, a fault-injecting wrapper over it, recording

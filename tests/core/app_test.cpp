@@ -150,8 +150,12 @@ TEST(Developer, ALockedArchiveStopsTheSwitchWithOneMessageAndNoStart) {
   app.dir.File("main/zzz_kolv2_pak1.hpa");
   app.files.failSources = {"locked.pk3"};
   app.launcher.Main(app.dir.Root(), "-kolvdev");
-  EXPECT_THAT(app.windows.events,
-              ElementsAre("load", "box ok none: " + std::string(kRenameFailureMessage), "hide", "unload"));
+  EXPECT_THAT(
+      app.windows.events,
+      ElementsAre("load",
+                  "box ok none: " + std::string(kRenameFailureMessage) + "\r\nmain" + std::string(1, PathSeparator()) +
+                      "locked.pk3 could not be renamed to locked.hpa: another program is using it",
+                  "hide", "unload"));
   EXPECT_TRUE(app.process.starts.empty());
   EXPECT_TRUE(app.dir.Has("main/zzz_kolv2_pak1.hpa"));
 }

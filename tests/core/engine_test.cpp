@@ -12,6 +12,12 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
+// A path below the game folder as the box names it: with the platform's separator.
+std::string Below(std::string path) {
+  std::replace(path.begin(), path.end(), '/', PathSeparator());
+  return path;
+}
+
 struct PakCase {
   const char* before;
   const char* afterMod;       // after Mod Play
@@ -526,7 +532,12 @@ TEST(Restore, AFailureIsReportedOnceAndTheRestoreGoesOn) {
   EXPECT_TRUE(rig.dir.Has("main/y.pk3"));
   EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
   ASSERT_EQ(rig.windows.events.size(), 5u);
-  EXPECT_EQ(rig.windows.events[1], "box ok none: " + std::string(kRenameFailureMessage));
+  // The sentence, then the clash of the archive's two names and what the player can do.
+  EXPECT_EQ(rig.windows.events[1],
+            "box ok none: " + std::string(kRenameFailureMessage) + "\r\n" + Below("main/x.hpa") +
+                " could not be renamed to x.pk3: " + Below("main/x.pk3") +
+                " already exists. The archive x is there twice, active (.pk3) and parked (.hpa): keep the one you "
+                "want, delete the other or move it out of the folder, then try again");
   EXPECT_THAT(std::vector<std::string>(rig.windows.events.begin() + 2, rig.windows.events.end()),
               ElementsAre("notice shown", "notice hidden", "closing"));
 }
@@ -645,6 +656,81 @@ TEST(Prefixes, ThirteenCharactersWithoutRegardToCase) {
   EXPECT_FALSE(SameFirst13Characters("zzz_kolv2_paX", kModPakPrefix));  // the 13th character counts
   EXPECT_FALSE(SameFirst13Characters("zzz_kolv2_maq.pk3", kMapPakPrefix));
   EXPECT_TRUE(SameFirst13Characters("zzz_kolv2_pak", kModPakPrefix));
+}
+
+// A failure box keeps its sentence and names, on the next lines, each file that failed since
+// the last checkpoint and why, in plain words.
+TEST(FailureCauses, TheBoxNamesEachFileAndWhy) {
+  const std::string sentence = "box ok none: " + std::string(kRenameFailureMessage);
+  const struct {
+    FailureCause cause;
+    const char* words;
+  } causes[] = {
+      {FailureCause::Held, "another program is using it"},
+      {FailureCause::Denied, "permission denied"},
+      {FailureCause::Full, "the disk is full"},
+      {FailureCause::Missing, "it was not found"},
+      {FailureCause::Unknown, "the system refused"},
+  };
+  for (const auto& c : causes) {
+    SCOPED_TRACE(c.words);
+    Rig rig;
+    rig.dir.File("main/Custom.PK3");
+    rig.files.failSources = {"custom.pk3"};
+    rig.files.injectedCause = c.cause;
+    rig.folder.ActivateMod();
+    EXPECT_THAT(rig.windows.events, ElementsAre(sentence + "\r\n" + Below("main/Custom.PK3") +
+                                                " could not be renamed to Custom.hpa: " + c.words));
+    EXPECT_EQ(rig.folder.FailureBoxes, 1);
+  }
+
+  // Every failure before the folders' checkpoint, in order: a theme that could not be deleted,
+  // a folder whose parked name is taken (both named), one held.
+  Rig rig;
+  rig.dir.File("main/sound/music/mus_MainThemeORIGINAL1.mp3", "game theme");
+  rig.dir.File("main/sound/music/mus_MainTheme.mp3", "game theme");
+  rig.dir.Folder("main/maps");
+  rig.dir.Folder("main/Xmaps");
+  rig.dir.Folder("main/ui");
+  rig.files.failSources = {"mus_MainTheme.mp3", "ui"};
+  rig.files.injectedCause = FailureCause::Held;
+  rig.folder.ActivateMod();
+  EXPECT_THAT(rig.windows.events,
+              ElementsAre(sentence + "\r\n" + Below("main/sound/music/mus_MainTheme.mp3") +
+                          " could not be deleted: another program is using it\r\n" + Below("main/maps") +
+                          " could not be renamed to Xmaps: " + Below("main/Xmaps") + " already exists\r\n" +
+                          Below("main/ui") + " could not be renamed to Xui: another program is using it"));
+  // The next checkpoint starts afresh.
+  rig.windows.events.clear();
+  rig.files.failSources.clear();
+  rig.windows.ticked = true;
+  rig.folder.ActivateMod();
+  EXPECT_THAT(rig.windows.events,
+              ElementsAre(sentence + "\r\n" + Below("main/maps") +
+                          " could not be renamed to Xmaps: " + Below("main/Xmaps") + " already exists"));
+  EXPECT_EQ(rig.folder.FailureBoxes, 2);
+}
+
+// A downloaded map beside its parked copy: the clash of the two names is said as such, with what
+// the player can do, in Mod Play and in Standard Play.
+TEST(FailureCauses, AnArchiveActiveAndParkedIsNamedAsSuch) {
+  for (const bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "Standard Play" : "Mod Play");
+    Rig rig;
+    rig.dir.File("main/user_map.pk3", "new");
+    rig.dir.File("main/user_map.hpa", "old");
+    standard ? rig.folder.ActivateStandard() : rig.folder.ActivateMod();
+    const std::string line =
+        standard ? Below("main/user_map.hpa") + " could not be renamed to user_map.pk3: " + Below("main/user_map.pk3")
+                 : Below("main/user_map.pk3") + " could not be renamed to user_map.hpa: " + Below("main/user_map.hpa");
+    EXPECT_THAT(rig.windows.events,
+                ElementsAre("box ok none: " + std::string(kRenameFailureMessage) + "\r\n" + line +
+                            " already exists. The archive user_map is there twice, active (.pk3) and parked (.hpa): "
+                            "keep the one you want, delete the other or move it out of the folder, then try again"));
+    EXPECT_TRUE(rig.process.starts.empty());
+    EXPECT_EQ(rig.dir.Read("main/user_map.pk3"), "new");
+    EXPECT_EQ(rig.dir.Read("main/user_map.hpa"), "old");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// kolv2-headless --help, -h and --version: asked for alone they answer and touch nothing;
-// with other arguments they are launcher command line like any other text.
+// kolv2-headless's own options: --help, -h, --version and -V answer and touch nothing; an
+// unknown option is a usage error that touches nothing; "--" ends the options.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,6 +22,7 @@ using ::testing::StartsWith;
 struct Outcome {
   int status = -1;
   std::string out;
+  std::string err;
 };
 
 // Runs kolv2-headless in `dir` with `script` on standard input.
@@ -31,7 +32,8 @@ Outcome Headless(const GameDir& dir, const std::vector<std::string>& arguments, 
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.Root().c_str()) != 0) _exit(126);
-    if (!freopen((scratch + ".in").c_str(), "r", stdin) || !freopen((scratch + ".out").c_str(), "w", stdout))
+    if (!freopen((scratch + ".in").c_str(), "r", stdin) || !freopen((scratch + ".out").c_str(), "w", stdout) ||
+        !freopen((scratch + ".err").c_str(), "w", stderr))
       _exit(126);
     std::vector<char*> argv = {const_cast<char*>(KOLV2_HEADLESS)};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -46,8 +48,10 @@ Outcome Headless(const GameDir& dir, const std::vector<std::string>& arguments, 
   std::stringstream out;
   out << std::ifstream(scratch + ".out").rdbuf();
   run.out = out.str();
-  std::remove((scratch + ".in").c_str());
-  std::remove((scratch + ".out").c_str());
+  std::stringstream err;
+  err << std::ifstream(scratch + ".err").rdbuf();
+  run.err = err.str();
+  for (const char* suffix : {".in", ".out", ".err"}) std::remove((scratch + suffix).c_str());
   return run;
 }
 
@@ -72,6 +76,7 @@ TEST(HeadlessOptions, AloneTheyAnswerWithoutTouchingTheFolder) {
       {"--version", true, std::string("kolv2-headless ") + KOLV2_VERSION_TEXT + "\n"},
       {"--help", false, usage},  // no game here: still no message about it
       {"--version", false, std::string("kolv2-headless ") + KOLV2_VERSION_TEXT + "\n"},
+      {"-V", true, std::string("kolv2-headless ") + KOLV2_VERSION_TEXT + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option) + (c.withGame ? " in a game folder" : " in an empty folder"));
@@ -96,21 +101,83 @@ TEST(HeadlessOptions, AloneTheyAnswerWithoutTouchingTheFolder) {
   }
 }
 
-TEST(HeadlessOptions, WithOtherArgumentsTheyAreTheLaunchersCommandLine) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--help", "x"}, {"x", "--version"}, {"--HELP"}, {"-H"}, {"--version", "--help"}};
-  for (const auto& arguments : cases) {
+// Every argument before "--" that begins with "--" is an option; one that is not known, and a
+// leading one that begins with "-" and is neither -h, -V nor -kolvdev, is a usage error: the
+// usage on standard error, status 2, nothing read, changed or started. Game arguments that begin
+// with "-" follow a game word or "--".
+TEST(HeadlessOptions, OptionsAreKnownOrAUsageErrorAndDoubleDashEndsThem) {
+  const std::string usage = "Usage: kolv2-headless";
+  const std::string version = std::string("kolv2-headless ") + KOLV2_VERSION_TEXT + "\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string answer;      // usage, version, or the game's arguments when the launcher ran
+    std::string error = {};  // the first line on standard error of a usage error
+  } cases[] = {
+      {{"--dry-rn"}, 2, usage, "kolv2-headless: unknown option --dry-rn"},
+      {{"--HELP"}, 2, usage, "kolv2-headless: unknown option --HELP"},
+      {{"+set", "name", "x", "--fullscreen"}, 2, usage, "kolv2-headless: unknown option --fullscreen"},
+      {{"-V", "--bogus=1"}, 2, usage, "kolv2-headless: unknown option --bogus=1"},
+      {{"-H"}, 2, usage, "kolv2-headless: unknown option -H (game arguments that begin with - go after --)"},
+      {{"-x", "+set", "a", "1"},
+       2,
+       usage,
+       "kolv2-headless: unknown option -x (game arguments that begin with - go after --)"},
+      {{"--format=json"}, 2, usage, "kolv2-headless: --format goes with --status only"},
+      {{"--status", "--format=xml"}, 2, usage, "kolv2-headless: unknown format xml: --format=text or --format=json"},
+      {{"--status", "--dry-run"},
+       2,
+       usage,
+       "kolv2-headless: --status takes no script options and no launcher arguments"},
+      {{"--status", "+set"}, 2, usage, "kolv2-headless: --status takes no script options and no launcher arguments"},
+      {{"--help", "x"}, 0, usage},
+      {{"x", "--version"}, 0, version},
+      {{"+set", "sensitivity", "-2"}, 0, "+set sensitivity -2"},
+      {{"--", "--fullscreen", "-x", "--"}, 0, "--fullscreen -x --"},
+      {{"+set", "a", "1", "--", "--help"}, 0, "+set a 1 --help"},
+      {{"-kolvdev", "+set", "a", "-1"}, 0, "-kolvdev +set a -1"},
+  };
+  for (const auto& c : cases) {
     std::string joined;
-    for (const std::string& a : arguments) joined += (joined.empty() ? "" : " ") + a;
+    for (const std::string& a : c.arguments) joined += (joined.empty() ? "" : " ") + a;
     SCOPED_TRACE(joined);
     GameDir dir;
     ReadyFolder(dir);
-    const Outcome run = Headless(dir, arguments, "mod\nanswer yes\nexit\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_THAT(run.out,
-                AllOf(StartsWith("load MODL\n"), HasSubstr("start: " + dir.Root() + "/mohaa.exe " + joined + "\n")));
-    EXPECT_TRUE(dir.Has("main/custom.hpa"));
+    const std::vector<std::string> before = dir.List();
+    const Outcome run = Headless(dir, c.arguments, "mod\nanswer yes\nexit\n");
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 2) {
+      EXPECT_EQ(run.out, "");
+      EXPECT_THAT(run.err, AllOf(StartsWith(c.error + "\n\n" + usage), HasSubstr("--dry-run"), HasSubstr("--status")));
+    } else if (c.answer == usage || c.answer == version) {
+      EXPECT_THAT(run.out, StartsWith(c.answer));
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err, "");
+      EXPECT_THAT(run.out, AllOf(StartsWith("load MODL\n"),
+                                 HasSubstr("start: " + dir.Root() + "/mohaa.exe " + c.answer + "\n")));
+      EXPECT_TRUE(dir.Has("main/custom.hpa"));
+      continue;
+    }
+    EXPECT_EQ(dir.List(), before);
+    EXPECT_FALSE(dir.Has("main/video/ORGintro.RoQ"));
   }
+}
+
+// The developer switch alone stays the developer switch beside an option, and a dry run of it
+// plans the switch and the start without making either.
+TEST(HeadlessOptions, OptionsLeaveTheDeveloperSwitchAlone) {
+  GameDir dir;
+  ReadyFolder(dir);
+  const Outcome run = Headless(dir, {"--dry-run", " -KolvDev "}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, AllOf(HasSubstr("\nwould rename main/custom.pk3 -> main/custom.hpa\n"),
+                             HasSubstr("\nwould start: " + dir.Root() +
+                                       "/mohaa.exe +set developer 1 +set "
+                                       "quietharborlamp 1 +set cheats 1 +set "
+                                       "ui_console 1\n")));
+  EXPECT_TRUE(dir.Has("main/custom.pk3"));
+  EXPECT_FALSE(dir.Has("main/video/ORGintro.RoQ"));
 }
 
 }  // namespace

@@ -646,6 +646,15 @@ TEST(Copy, PlacesACompleteFileAndNeverReplaces) {
   EXPECT_THAT(dir.List("main/video"), ElementsAre("KOLVintro.RoQ", "copy.RoQ", "intro.RoQ"));
 }
 
+// Runs `body` in a child process and returns its exit status (-1 when it did not exit).
+int InChildOf(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(Copy, AFullDiskLeavesNeitherAPartialFileNorATemporaryOne) {
   GameDir dir;
   dir.File("main/video/KOLVintro.RoQ", std::string(200000, 'k'));
@@ -664,6 +673,69 @@ TEST(Copy, AFullDiskLeavesNeitherAPartialFileNorATemporaryOne) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy must fail";
   EXPECT_THAT(dir.List("main/video"), ElementsAre("KOLVintro.RoQ"));
+}
+
+// Each failure says why, from the system's own answer: a taken name, no permission, a missing
+// file, a file too large for the limits; and the box names the files as they are on disk.
+TEST(FailureCauses, TheSystemsAnswerIsTheCause) {
+  GameDir dir;
+  dir.File("main/a.pk3");
+  dir.File("main/a.hpa");
+  dir.File("main/video/big.RoQ", std::string(200000, 'k'));
+  PosixFileSystem files(dir.Root());
+  EXPECT_FALSE(files.Rename({"main", "a.pk3"}, {"main", "A.HPA"}));
+  EXPECT_EQ(files.LastFailure().cause, FailureCause::Taken);
+  EXPECT_FALSE(files.Remove({"main", "gone.pk3"}));
+  EXPECT_EQ(files.LastFailure().cause, FailureCause::Missing);
+  EXPECT_FALSE(files.Copy({"main", "a.pk3"}, {"main", "A.hpa"}));
+  EXPECT_EQ(files.LastFailure().cause, FailureCause::Taken);
+
+  // No write permission in main, for a user whom permission bits bind.
+  const int denied = InChildOf([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+    if (geteuid() != 0 && chmod(dir.Path("main").c_str(), 0555) != 0) return 100;
+    PosixFileSystem asUser(dir.Root());
+    if (asUser.Rename({"main", "a.pk3"}, {"main", "b.pk3"})) return 1;
+    return asUser.LastFailure().cause == FailureCause::Denied ? 0 : 2;
+  });
+  chmod(dir.Path("main").c_str(), 0755);
+  if (denied != 100) {
+    EXPECT_EQ(denied, 0);
+  }
+
+  // A write past the file size limit fails with the system's own words.
+  const int tooLarge = InChildOf([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    PosixFileSystem limited(dir.Root());
+    if (limited.Copy({"main", "video", "big.RoQ"}, {"main", "video", "intro.RoQ"})) return 1;
+    const FileFailure failure = limited.LastFailure();
+    return failure.cause == FailureCause::Unknown && failure.detail == "File too large" ? 0 : 2;
+  });
+  EXPECT_EQ(tooLarge, 0);
+}
+
+TEST(FailureCauses, TheBoxNamesBothFilesAsTheyAreOnDisk) {
+  Rig rig;
+  rig.dir.Folder("main/Maps");
+  rig.dir.Folder("main/xMAPS");
+  rig.dir.File("main/User_Map.pk3", "new");
+  rig.dir.File("main/user_map.HPA", "old");
+  rig.folder.ActivateMod();
+  EXPECT_THAT(rig.windows.events,
+              ElementsAre("box ok none: " + std::string(kRenameFailureMessage) +
+                          "\r\nmain/User_Map.pk3 could not be renamed to User_Map.hpa: main/user_map.HPA already "
+                          "exists. The archive User_Map is there twice, active (.pk3) and parked (.hpa): keep the one "
+                          "you want, delete the other or move it out of the folder, then try again"));
+  rig.windows.events.clear();
+  rig.dir.File("main/user_map.HPA", "old");
+  std::filesystem::remove(rig.dir.Path("main/User_Map.pk3"));
+  rig.windows.ticked = true;
+  rig.folder.ActivateMod();
+  EXPECT_THAT(rig.windows.events,
+              ElementsAre("box ok none: " + std::string(kRenameFailureMessage) +
+                          "\r\nmain/Maps could not be renamed to Xmaps: main/xMAPS already exists"));
 }
 
 // ---- the game folder is the current directory, opened once ----

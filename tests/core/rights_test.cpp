@@ -264,7 +264,9 @@ TEST(FolderRights, TheScriptedFrontEndEndsWithOneMessageAndChangesNothing) {
       for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
     std::remove(out.c_str());
-    EXPECT_EQ(status, 0);
+    // The exit status tells a script that the folder may not be changed.
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
     ASSERT_EQ(lines.size(), 1u) << "one message and nothing else";
     EXPECT_THAT(lines[0], HasSubstr("box ok critical: The launcher may not change files in the folder \"" +
                                     dir.Path("main").string() + "\""));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the release archives that scripts/package.sh wrote into dist/, as a player and a
 # server admin would use them: each archive holds exactly its files, the checksums match, the
-# README.txt is the players' one (CRLF in the Windows archive), kolv2-headless from the Linux
+# README.txt is the players' one (CRLF in the Windows archive) with commands that can be pasted,
+# the Linux archive unpacks into one folder kolv2-<version>, kolv2-headless from the Linux
 # archive and kolv2-headless.exe from the Windows archive (under Wine) switch a demo game
 # folder there and back, and the menu-entry script writes one valid desktop entry for a folder
 # with blanks in its name, however often it runs.
@@ -38,7 +39,8 @@ echo "== checksums and contents"
   fail "SHA256SUMS names $(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
 
-# Names, kinds and modes of the entries; every file lies at the top, as in the game's folder.
+# Names, kinds and modes of the entries: the Windows archive's files lie at its top, as in the
+# game's folder; the Linux archive's in one folder named after the program and the version.
 listing() { python3 - "$@" <<'PY'
 import stat, sys, tarfile, zipfile
 path = sys.argv[1]
@@ -49,17 +51,27 @@ if path.endswith(".zip"):
 else:
     with tarfile.open(path) as t:
         for m in t.getmembers():
-            kind = "file" if m.isfile() else "other"
+            kind = "file" if m.isfile() else "folder" if m.isdir() else "other"
             print(m.name, kind, "x" if m.mode & stat.S_IXUSR else "-")
 PY
 }
-expected_linux=$'README.txt file -\nadd-menu-entry.sh file x\nkolv2 file x\nkolv2-headless file x\nkolv2.png file -'
-[ "$(listing "$dist/$linux" | sort)" = "$expected_linux" ] || fail "Linux archive holds: $(listing "$dist/$linux")"
+top="kolv2-$version"
+expected_linux="$top folder x
+$top/README.txt file -
+$top/add-menu-entry.sh file x
+$top/kolv2 file x
+$top/kolv2-headless file x
+$top/kolv2.png file -"
+# A folder entry is optional in a tar archive; every file must be inside the one folder.
+[ "$(listing "$dist/$linux" | grep -v "^$top folder " | sort)" = "$(grep -v "^$top folder " <<<"$expected_linux")" ] ||
+  fail "Linux archive holds: $(listing "$dist/$linux")"
 [ "$(listing "$dist/$windows" | sort)" = $'README.txt\nkolv2-headless.exe\nkolv2.exe' ] ||
   fail "Windows archive holds: $(listing "$dist/$windows")"
 
-mkdir -p "$work/linux" "$work/windows"
-tar -xzf "$dist/$linux" -C "$work/linux"
+mkdir -p "$work/unpacked" "$work/windows"
+tar -xzf "$dist/$linux" -C "$work/unpacked"
+[ "$(ls -A "$work/unpacked")" = "$top" ] || fail "the Linux archive unpacks into: $(ls -A "$work/unpacked")"
+ln -s "$work/unpacked/$top" "$work/linux"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$dist/$windows" "$work/windows"
 
 echo "== README.txt, programs, icon"
@@ -84,6 +96,9 @@ if problems:
     sys.exit("\n".join(problems))
 PY
   fail "README.txt"
+for readme in "$work/linux/README.txt" "$work/windows/README.txt"; do
+  check "$readme: commands" bash "$repo/tests/package/readme_commands.sh" "$readme"
+done
 check "kolv2.png is not a 48x48 PNG" python3 - "$work/linux/kolv2.png" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -121,6 +136,10 @@ cp "$work/linux/kolv2-headless" "$game/"
   fail "Linux Standard Play exited $?"
 [ "$(names "$game")" = "$standard_names" ] || fail "Linux Standard Play left: $(names "$game")"
 grep -qx 'show A1' "$work/linux-mod.txt" || fail "Linux Mod Play: no Activated mark"
+[ "$(cd "$game" && ./kolv2-headless --status)" = "prepared for: plain" ] || fail "Linux --status after Standard Play"
+status=0
+(cd "$game" && ./kolv2-headless --dry-rn </dev/null >/dev/null 2>&1) || status=$?
+[ "$status" = 2 ] || fail "Linux: an unknown option ended with $status"
 
 echo "== kolv2-headless.exe from the Windows archive, under Wine"
 game="$work/Windows Game"

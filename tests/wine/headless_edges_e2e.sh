@@ -93,11 +93,11 @@ start_interactive() {
   exec 3>"$work/in"
 }
 send() { printf '%s\n' "$@" >&3; }
-finish() {
+finish() {  # finish [STATUS]: the launcher ends with STATUS (default 0)
   exec 3>&-
   wait "$launcher_pid"
   launcher_pid=""
-  [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
+  [ "$(cat "$work/status")" = "${1:-0}" ] || fail "exit status $(cat "$work/status")"
 }
 
 # wait_for WHAT SECONDS COMMAND...: polls COMMAND until it succeeds.
@@ -139,7 +139,9 @@ scenario_protected() {
   expected+='out of the protected folder (such as Program Files), then start the launcher there.'
   local arguments
   for arguments in "" "-kolvdev"; do
-    run_script "$game" 'mod\nanswer no\nexit\n' $arguments || fail "exit status $? ($arguments)"
+    local status=0
+    run_script "$game" 'mod\nanswer no\nexit\n' $arguments || status=$?
+    [ "$status" = 4 ] || fail "exit status $status ($arguments)"
     [ "$(out)" = "$expected" ] || fail "not the one message ($arguments)"
   done
   allow_changes "$game/main"
@@ -174,13 +176,14 @@ scenario_held_long() {
   wait_for "the launcher to start" 60 has_line '^mci: play TheSong$'
   hold "$game/main/custom.pk3" 8000
   send mod
+  # The sentence, then the file and why.
   wait_for "the failure message" 30 has_line \
-    '^box ok none: Please check for other programs using Mohaa files/folders and terminate them before launch!$'
+    '^box ok none: Please check for other programs using Mohaa files/folders and terminate them before launch!\\nmain\\custom\.pk3 could not be renamed to custom\.hpa: another program is using it$'
   [ -e "$work/signal/released" ] && fail "the launcher waited the whole hold out"
   [ -e "$game/main/custom.pk3" ] || fail "custom.pk3 lost its name"
   has_line '^start: ' && fail "the game was started"
   send "answer yes" exit
-  finish
+  finish 5
   wait "$holder_pid"
   holder_pid=""
 }

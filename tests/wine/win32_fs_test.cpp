@@ -181,18 +181,22 @@ TEST_F(WinFs, RenameNeverReplacesAndWritesTheLettersGiven) {
     RelPath from;
     RelPath to;
     bool renamed;
+    FailureCause cause = FailureCause::Unknown;  // why it failed
   };
   const Case cases[] = {
       {{"main", "mymap.pk3"}, {"main", "MyMap.hpa"}, true},
       {{"main", "global"}, {"main", "Xglobal"}, true},
-      {{"main", "foo.pk3"}, {"main", "foo.hpa"}, false},  // FOO.hpa is there
-      {{"main", "maps"}, {"main", "Xmaps"}, false},
-      {{"main", "Xmaps"}, {"main", "XMAPS"}, false},  // only the letters differ
-      {{"main", "gone.pk3"}, {"main", "gone.hpa"}, false},
+      {{"main", "foo.pk3"}, {"main", "foo.hpa"}, false, FailureCause::Taken},  // FOO.hpa is there
+      {{"main", "maps"}, {"main", "Xmaps"}, false, FailureCause::Taken},
+      {{"main", "Xmaps"}, {"main", "XMAPS"}, false, FailureCause::Taken},  // only the letters differ
+      {{"main", "gone.pk3"}, {"main", "gone.hpa"}, false, FailureCause::Missing},
       {{"main", "hidden.pk3"}, {"main", "hidden.hpa"}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(files_->Rename(c.from, c.to), c.renamed) << c.from.Leaf() << " -> " << c.to.Leaf();
+    if (!c.renamed) {
+      EXPECT_EQ(files_->LastFailure().cause, c.cause) << c.from.Leaf();
+    }
   }
   EXPECT_EQ(NamesIn(root_ + L"\\main"), (std::vector<std::string>{"FOO.hpa", "MyMap.hpa", "Xglobal\\", "Xmaps\\",
                                                                   "foo.pk3", "hidden.pk3", "maps\\"}));
@@ -385,6 +389,7 @@ TEST_F(WinFs, AFileHeldByAnotherProgramIsWaitedForBriefly) {
     }
     EXPECT_EQ(done, c.done);
     if (!c.done) {
+      EXPECT_EQ(files_->LastFailure().cause, FailureCause::Held);
       EXPECT_FALSE(releasedBefore) << "the step waited the whole hold out";
       EXPECT_EQ(NamesIn(root_ + L"\\main"), std::vector<std::string>{"Custom.pk3"});
     }

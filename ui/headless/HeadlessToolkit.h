@@ -51,4 +51,17 @@ class PrintingStarter : public ProcessStarter {
   HeadlessToolkit& toolkit_;
 };
 
+// Starts nothing: prints "would start: <command line>" and answers as a start that worked.
+class DryRunStarter : public ProcessStarter {
+ public:
+  explicit DryRunStarter(HeadlessToolkit& toolkit) : toolkit_(toolkit) {}
+  bool Start(const GameStart& start, std::string&) override {
+    toolkit_.Print("would start: " + start.commandLine);
+    return true;
+  }
+
+ private:
+  HeadlessToolkit& toolkit_;
+};
+
 }  // namespace kolv2::ui

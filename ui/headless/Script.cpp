@@ -18,12 +18,25 @@ void Script::Run(std::istream& input) {
   if (windows_.MainWindow().Exists()) windows_.MainWindow().CloseBox();
 }
 
+void Script::Report(int number, std::string_view what, const std::string& line) {
+  ++badLines_;
+  errors_ << "line " << number << ": " << what << ": " << OneLine(line) << std::endl;
+}
+
 void Script::Line(int number, const std::string& raw) {
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::istringstream words(line);
   std::string command;
   if (!(words >> command) || command[0] == '#') return;
+  std::string extra;
+  // Every input but these takes no words after it: a line with more is not what it seems to
+  // be, so it does nothing.
+  const bool takesWords = command == "move" || command == "info-move" || command == "answer";
+  if (!takesWords && (words >> extra)) {
+    Report(number, "unknown input", line);
+    return;
+  }
 
   Modl& main = windows_.MainWindow();
   Info& info = windows_.InfoWindow();
@@ -45,7 +58,6 @@ void Script::Line(int number, const std::string& raw) {
     }
   }
 
-  std::string extra;
   int x = 0;
   int y = 0;
   if (command == "close") {
@@ -67,16 +79,19 @@ void Script::Line(int number, const std::string& raw) {
   } else if (command == "info-close") {
     info.CloseBox();
   } else if (command == "answer" && (words >> extra)) {
-    if (extra == "yes")
+    std::string more;
+    if (words >> more)
+      Report(number, "unknown answer", line);
+    else if (extra == "yes")
       toolkit_.QueueAnswer(BoxAnswer::Yes);
     else if (extra == "no")
       toolkit_.QueueAnswer(BoxAnswer::No);
     else if (extra == "cancel")
       toolkit_.QueueAnswer(BoxAnswer::Cancel);
     else
-      errors_ << "line " << number << ": unknown answer: " << OneLine(line) << std::endl;
+      Report(number, "unknown answer", line);
   } else {
-    errors_ << "line " << number << ": unknown input: " << OneLine(line) << std::endl;
+    Report(number, "unknown input", line);
   }
 }
 

@@ -21,12 +21,18 @@ class Script {
   // Carries out one line; reports an unknown one on the error stream and skips it.
   void Line(int number, const std::string& line);
 
+  // How many lines were reported as unknown.
+  int BadLines() const { return badLines_; }
+
  private:
+  void Report(int number, std::string_view what, const std::string& line);
+
   void MoveToCentre(ModlControl hotspot);
 
   Windows& windows_;
   HeadlessToolkit& toolkit_;
   std::ostream& errors_;
+  int badLines_ = 0;
 };
 
 }  // namespace kolv2::ui
