@@ -177,22 +177,28 @@ TEST_F(WinFs, RenameNeverReplacesAndWritesTheLettersGiven) {
   MakeFolder(Main(L"maps"));
   MakeFolder(Main(L"Xmaps"));
 
+  // A refusal leaves its reason in GetLastError, as the system gave it.
   struct Case {
     RelPath from;
     RelPath to;
     bool renamed;
+    DWORD error;  // when refused
   };
   const Case cases[] = {
-      {{"main", "mymap.pk3"}, {"main", "MyMap.hpa"}, true},
-      {{"main", "global"}, {"main", "Xglobal"}, true},
-      {{"main", "foo.pk3"}, {"main", "foo.hpa"}, false},  // FOO.hpa is there
-      {{"main", "maps"}, {"main", "Xmaps"}, false},
-      {{"main", "Xmaps"}, {"main", "XMAPS"}, false},  // only the letters differ
-      {{"main", "gone.pk3"}, {"main", "gone.hpa"}, false},
-      {{"main", "hidden.pk3"}, {"main", "hidden.hpa"}, false},
+      {{"main", "mymap.pk3"}, {"main", "MyMap.hpa"}, true, 0},
+      {{"main", "global"}, {"main", "Xglobal"}, true, 0},
+      {{"main", "foo.pk3"}, {"main", "foo.hpa"}, false, ERROR_ALREADY_EXISTS},  // FOO.hpa is there
+      {{"main", "maps"}, {"main", "Xmaps"}, false, ERROR_ALREADY_EXISTS},
+      {{"main", "Xmaps"}, {"main", "XMAPS"}, false, ERROR_ALREADY_EXISTS},  // only the letters differ
+      {{"main", "gone.pk3"}, {"main", "gone.hpa"}, false, ERROR_FILE_NOT_FOUND},
+      {{"main", "hidden.pk3"}, {"main", "hidden.hpa"}, false, ERROR_FILE_NOT_FOUND},
   };
   for (const Case& c : cases) {
+    SetLastError(0);
     EXPECT_EQ(files_->Rename(c.from, c.to), c.renamed) << c.from.Leaf() << " -> " << c.to.Leaf();
+    if (!c.renamed) {
+      EXPECT_EQ(GetLastError(), c.error) << c.from.Leaf() << " -> " << c.to.Leaf();
+    }
   }
   EXPECT_EQ(NamesIn(root_ + L"\\main"), (std::vector<std::string>{"FOO.hpa", "MyMap.hpa", "Xglobal\\", "Xmaps\\",
                                                                   "foo.pk3", "hidden.pk3", "maps\\"}));
