@@ -123,7 +123,7 @@ class PosixFileSystem : public FileSystem {
   // Drops the kept folders whose path on disk runs through an entry called `moved`, which
   // this object has just renamed.
   void ForgetFoldersThrough(const std::string& moved);
-  // The index that this generation's enumeration read of the kept folder `dirFd`, while the
+  // The index of the kept folder `dirFd` when a listing of this generation read it and the
   // folder was seen under its path in this generation; nullptr otherwise. No system call.
   Index* ListedIndex(int dirFd);
   // Looks `name` up in the folder `dirFd`: Present with its name on disk and its stat, or
