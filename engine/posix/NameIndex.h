@@ -54,6 +54,9 @@ class NameIndex {
     Visit(name, Hash(name), visit);
   }
 
+  // How many names were added.
+  size_t Size() const { return starts_.size(); }
+
  private:
   struct Slot {
     std::uint32_t tag;   // the hash's upper half
@@ -99,11 +102,13 @@ class NameIndex {
     letters_.push_back('\0');
   }
 
-  // Places the names appended since the table was last built.
+  // Places the names appended since the table was last built. A table built for a listing has
+  // room for as many names again: a switch renames most of what it listed, and every rename
+  // adds its new name, which would otherwise rebuild the table half-way.
   void PlaceAll() {
     if (placed_ == starts_.size()) return;
     if (starts_.size() * 2 > slots_.size()) {
-      Grow(starts_.size());
+      Grow(starts_.size() * 2);
     } else {
       for (size_t i = placed_; i < starts_.size(); ++i)
         Place(Hash(Name(static_cast<std::uint32_t>(i))), static_cast<std::uint32_t>(i + 1));

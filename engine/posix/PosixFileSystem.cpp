@@ -271,6 +271,8 @@ PosixFileSystem::Index* PosixFileSystem::ReadIndex(int dirFd, const struct stat&
   }
   ++listings_;
   Index& index = indexes_[key];
+  // The folder's last listing tells about how many names to expect.
+  if (names != nullptr) names->reserve(index.names.Size());
   index = Index{};
   index.enumeration = enumerations_;
   index.modified = folder.st_mtim;  // taken before the listing: a change during it shows later
