@@ -291,17 +291,21 @@ void GameFolder::CopyIntro(std::string_view movie, std::string_view sound) {
   CopyOrFail(Video(std::string(movie)), Video("intro.RoQ"));
 }
 
+void GameFolder::MoveLogoMoviesAlone(std::string_view from, std::string_view staleLookup, std::string_view to) {
+  if (!FileThere(Video("2015intro" + std::string(from))) && !FileThere(Video("EAlogo" + std::string(from)))) return;
+  window_.ShowIntroNotice(true);
+  MoveLogoMovies(from, staleLookup, to);
+  window_.ShowIntroNotice(false);
+}
+
 void GameFolder::RestoreIntroMovies(bool gameIntroInstalled) {
-  if (GameIntroKept()) {
-    if (!gameIntroInstalled) RestoreGameIntro();
+  if (GameIntroKept() && !gameIntroInstalled) {
+    RestoreGameIntro();
     return;
   }
-  // Without a copy of the game's intro the intro stays as it is, but the game's logo movies
-  // come back all the same.
-  if (!FileThere(Video("2015intro.RoX")) && !FileThere(Video("EAlogo.RoX"))) return;
-  window_.ShowIntroNotice(true);
-  MoveLogoMovies(".RoX", ".Roq", ".RoQ");
-  window_.ShowIntroNotice(false);
+  // The intro stays as it is (it is the game's already, or no copy of the game's could take
+  // its place), but the game's logo movies come back all the same.
+  MoveLogoMoviesAlone(".RoX", ".Roq", ".RoQ");
 }
 
 void GameFolder::RestoreGameIntro() {
@@ -367,9 +371,15 @@ void GameFolder::ActivateMod() {
   const bool introInstalled = IntroMatches("KOLVintro.RoQ");
   ParkAssetFolders();
   if (!CheckRenameFailure()) return;
-  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() && FileThere(Video("KOLVintro.RoQ")) &&
-      !introInstalled)
-    InstallModIntro();
+  if (!module_.CommandLineGiven && !window_.OnlyActivateTicked() && FileThere(Video("KOLVintro.RoQ"))) {
+    // With the modification's intro in place already, the logo movies are parked all the
+    // same: a switch cut short or a held movie may have left them active beside it.
+    if (introInstalled) {
+      MoveLogoMoviesAlone(".RoQ", ".RoX", ".RoX");
+    } else {
+      InstallModIntro();
+    }
+  }
   module_.ActiveGameStatus = std::string(kStatusMod);
   if (!window_.OnlyActivateTicked()) {
     window_.GameLaunching(Game::Mod);

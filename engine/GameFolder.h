@@ -139,6 +139,9 @@ class GameFolder {
   // Renames each logo movie from `from` to `to` (extensions) where it alone holds its name,
   // deleting an older file of the new name first, which is looked up as `staleLookup`.
   void MoveLogoMovies(std::string_view from, std::string_view staleLookup, std::string_view to);
+  // MoveLogoMovies on its own, the intro being left as it is: the notice shows only while a
+  // logo movie is there to move.
+  void MoveLogoMoviesAlone(std::string_view from, std::string_view staleLookup, std::string_view to);
   // Frees the intro movie's place: the movie in place goes only while a kept copy of the
   // game's exists. False, with PendingFailure set, when a movie stays (no kept copy, held by
   // another program, or letter-case twins): its sound track then stays too, so that the two

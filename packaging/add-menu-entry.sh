@@ -15,11 +15,25 @@ case "${1:-}" in
   *) say "usage: $0 [--remove]" >&2; exit 2 ;;
 esac
 
-here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd -P)
+# Command substitution drops every line break at the end of its output, and with it the end
+# of a folder name that ends in one: each output carries a final "x" that is taken off again.
+folder=$(dirname -- "$0"; printf x)
+folder=${folder%?x}
+here=$(CDPATH='' cd -- "$folder" && pwd -P && printf x) || exit 1
+here=${here%?x}
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 
 # Desktop entries are UTF-8 text, one key per line: a folder name that is not UTF-8 or holds
-# a control character cannot be written into one.
+# a line break or another control character cannot be written into one. grep reads lines, so
+# it never sees a line break: that is looked for on its own.
+newline='
+'
+case "$here" in
+  *"$newline"*)
+    say "The folder name $here holds a line break, which a menu entry cannot hold; move the game to a folder with a plainer name." >&2
+    exit 1
+    ;;
+esac
 not_utf8() {
   command -v iconv >/dev/null 2>&1 && ! printf '%s' "$1" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1
 }

@@ -38,3 +38,7 @@ rm -f "$display_file"
 # Wine's desktop on a shared machine now and then misses a synthetic key or click; a GUI test
 # that fails is run once more, and fails the run only when it fails twice.
 timeout 1200 ctest --preset mingw --repeat until-pass:2 "$@"
+
+# The benchmark's ratios (its test passes whatever the times), when it ran.
+sed -n '/^In process: ActivateMod/,/^<end of output>/{/^<end of output>/d;p}' \
+  build/mingw/Testing/Temporary/LastTest.log 2>/dev/null || true

@@ -3,10 +3,11 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "PosixFileSystem.h"
@@ -128,10 +129,15 @@ std::string MissingPermission(int directory, const std::string& folder, int erro
 }
 
 // True when the folder is marked immutable or append-only. An append-only folder takes a new
-// file but lets it go neither by rename nor by delete, so the probe would stay behind in it;
-// the marks are read first. A folder that may not be listed cannot be asked: the probe answers
-// for it.
+// entry but lets it go neither by rename nor by delete. The marks come with the folder's stat,
+// which needs no right to list it; a file system that does not report them there is asked
+// through the folder itself, where it may be listed.
 bool MarkedUnchangeable(int directory) {
+  constexpr std::uint64_t kMarks = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+  struct statx info {};
+  if (statx(directory, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) == 0 &&
+      (info.stx_attributes_mask & kMarks) == kMarks)
+    return (info.stx_attributes & kMarks) != 0;
   const int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (readable < 0) return false;
   int flags = 0;
@@ -140,22 +146,23 @@ bool MarkedUnchangeable(int directory) {
   return marked;
 }
 
-// Creates, renames and deletes an empty file of a unique name in the folder. Returns the errno
-// of the step that failed, or 0.
-int Probe(int directory) {
+// Whether this process may create, rename and delete entries in the open folder `directory`
+// (full path `folder`): the errno that refuses it, or 0. Nothing is ever written under a name:
+// the marks, the file system and the permissions are asked of the kernel, and the one file
+// made is anonymous (O_TMPFILE), so a probe killed at any point, or one in an append-only
+// folder, leaves nothing, and no name that someone else left there can decide the answer.
+// Where the file system makes no anonymous files the questions before it answer alone.
+int Probe(int directory, const std::string& folder) {
   if (MarkedUnchangeable(directory)) return EPERM;
-  static std::atomic<unsigned> count{0};
-  const std::string created = ".~kolv2-probe-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
-  const std::string renamed = created + "-renamed";
-  const int file = openat(directory, created.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  struct statvfs volume {};
+  if (fstatvfs(directory, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) return EROFS;
+  if (!Allowed(directory, folder, W_OK | X_OK) && (errno == EACCES || errno == EPERM || errno == EROFS)) return errno;
+  // Made and let go by the kernel's own rules for new entries, which also hear security modules
+  // and network file systems that the permission bits do not show.
+  const int file = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (file < 0) return errno;
   close(file);
-  if (renameat(directory, created.c_str(), directory, renamed.c_str()) != 0) {
-    const int error = errno;
-    unlinkat(directory, created.c_str(), 0);
-    return error;
-  }
-  return unlinkat(directory, renamed.c_str(), 0) == 0 ? 0 : errno;
+  return 0;
 }
 
 }  // namespace
@@ -165,7 +172,7 @@ FolderRights CheckFolderRights(const std::string& folder) {
   // O_PATH: a folder that may be searched but not listed is still checked.
   const int directory = OpenFolderPath(folder);
   if (directory < 0) return rights;
-  const int error = Probe(directory);
+  const int error = Probe(directory, folder);
   if (error != EACCES && error != EPERM && error != EROFS) {
     close(directory);
     return rights;

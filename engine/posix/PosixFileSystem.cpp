@@ -21,9 +21,8 @@ bool ValidName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-bool EndsWithIgnoringCase(const std::string& name, std::string_view extension) {
-  return name.size() >= extension.size() &&
-         EqualsIgnoringCase(std::string_view(name).substr(name.size() - extension.size()), extension);
+bool EndsWithIgnoringCase(std::string_view name, std::string_view extension) {
+  return name.size() >= extension.size() && EqualsIgnoringCase(name.substr(name.size() - extension.size()), extension);
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -106,13 +105,17 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
   for (size_t i = 0; i < count; ++i) (key += path.parts[i]) += '/';
 
   // A kept folder is used while its resolved path still leads to it: one stat instead of
-  // opening every component again.
+  // opening every component again, and none once that was seen since the last enumeration
+  // (the names a sequence works on were read from that folder then).
   const auto kept = folders_.find(key);
   if (kept != folders_.end()) {
+    if (enumerations_ != 0 && kept->second.checkedIn == enumerations_) return kept->second.fd;
     struct stat info {};
+    ++folderStats_;
     if (fstatat(rootFd_, kept->second.resolved.c_str(), &info, 0) == 0 && info.st_dev == kept->second.dev &&
         info.st_ino == kept->second.ino) {
       RememberStat(kept->second.fd, info);
+      kept->second.checkedIn = enumerations_;
       return kept->second.fd;
     }
     // The call may already hold this descriptor: close it only when the call ends.
@@ -145,8 +148,37 @@ int PosixFileSystem::Folder(const RelPath& path, size_t count) {
     return -1;
   }
   RememberStat(current, info);
-  folders_[key] = KeptFolder{current, resolved, info.st_dev, info.st_ino};
+  folders_[key] = KeptFolder{current, resolved, info.st_dev, info.st_ino, enumerations_};
   return current;
+}
+
+void PosixFileSystem::ForgetFoldersThrough(const std::string& moved) {
+  for (auto it = folders_.begin(); it != folders_.end();) {
+    const std::string& path = it->second.resolved;
+    bool through = false;
+    for (size_t start = 0; start <= path.size() && !through;) {
+      size_t end = path.find('/', start);
+      if (end == std::string::npos) end = path.size();
+      through = path.compare(start, end - start, moved) == 0;
+      start = end + 1;
+    }
+    if (through) {
+      retired_.push_back(it->second.fd);  // the call may hold it: closed when the call ends
+      it = folders_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+PosixFileSystem::Index* PosixFileSystem::ListedIndex(int dirFd) {
+  for (const auto& [key, folder] : folders_) {
+    if (folder.fd != dirFd) continue;
+    if (folder.checkedIn != enumerations_) return nullptr;
+    const auto it = indexes_.find({folder.dev, folder.ino});
+    return it != indexes_.end() && it->second.enumeration == enumerations_ ? &it->second : nullptr;
+  }
+  return nullptr;
 }
 
 void PosixFileSystem::RememberStat(int dirFd, const struct stat& info) {
@@ -172,6 +204,7 @@ bool PosixFileSystem::FolderStat(int dirFd, struct stat& info, bool withTime) {
       return true;
     }
   }
+  ++folderStats_;
   if (fstat(dirFd, &info) != 0) return false;
   RememberStat(dirFd, info);
   return true;
@@ -187,7 +220,7 @@ kolv2::Presence PosixFileSystem::Find(int dirFd, const std::string& name, std::s
     return Presence::Present;
   }
   if (errno != ENOENT) return Presence::Missing;
-  const Index* index = GetIndex(dirFd);
+  Index* index = GetIndex(dirFd);
   if (index == nullptr) return Presence::Missing;
   int found = 0;
   index->names.Variants(name, [&](std::string_view variant) {
@@ -239,20 +272,22 @@ PosixFileSystem::Index* PosixFileSystem::ReadIndex(int dirFd, const struct stat&
   }
   ++listings_;
   Index& index = indexes_[key];
+  // The folder's last listing tells about how many names to expect.
+  if (names != nullptr) names->reserve(index.names.Size());
   index = Index{};
   index.enumeration = enumerations_;
   index.modified = folder.st_mtim;  // taken before the listing: a change during it shows later
   while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
+    const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     index.names.Add(name);  // a listing holds each name once
     if (names == nullptr || !EndsWithIgnoringCase(name, extension)) continue;
     bool plainFile = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat info {};
-      plainFile = fstatat(dirFd, name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
+      plainFile = fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
     }
-    if (plainFile) names->push_back(name);
+    if (plainFile) names->emplace_back(name);
   }
   closedir(dir);
   return &index;
@@ -365,7 +400,7 @@ bool PosixFileSystem::SameEntry(const RelPath& name, const RelPath& written) {
     return false;
   // Another variant of the written name would still refuse the write after the delete, and
   // then be taken for that name by the next run.
-  const Index* index = GetIndex(writtenDir);
+  Index* index = GetIndex(writtenDir);
   if (index == nullptr) return false;
   bool otherVariant = false;
   index->names.Variants(written.Leaf(), [&](std::string_view variant) {
@@ -405,26 +440,44 @@ bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
 
   // A case variant of the target other than the target itself refuses the rename; only the
   // source may share the target's letters (a change of case). The target itself is left to
-  // the kernel, which refuses to replace it whatever the index says.
-  const Index* toIndex = GetIndex(toDir);
+  // the kernel, which refuses to replace it whatever the index says, as it refuses a source
+  // that is gone: neither is asked about first. The listing of this generation answers for
+  // the variants without a stat of the folder, and takes the target in the same walk (a name
+  // in the index that the rename did not write costs nothing: each is checked on disk).
+  Index* toIndex = sameFolder ? ListedIndex(toDir) : nullptr;
+  const bool listed = toIndex != nullptr;
+  if (!listed) toIndex = GetIndex(toDir);
   if (toIndex == nullptr) return false;  // cannot tell whether a variant exists: refuse
   bool variantTaken = false;
-  toIndex->names.Variants(target, [&](std::string_view variant) {
+  const auto variants = [&](std::string_view variant) {
     if (variant != target && !(sameFolder && variant == fromName)) variantTaken |= Taken(toDir, variant.data());
-  });
+  };
+  if (listed) {
+    toIndex->names.VariantsThenAdd(target, variants);
+  } else {
+    toIndex->names.Variants(target, variants);
+  }
   if (variantTaken) {
     errno = EEXIST;
     return false;
   }
 
   // The name as given is tried first; only a miss costs a lookup without regard to case.
+  bool lookedUp = false;
   if (!MoveName(fromDir, fromName, toDir, target)) {
     if (errno != ENOENT) return false;
     struct stat info {};
     std::string found;
     if (Find(fromDir, fromName, found, info) != Presence::Present || found == fromName) return false;
     fromName = found;
+    lookedUp = true;  // the lookup may have read the folder again, without the target
     if (!MoveName(fromDir, fromName, toDir, target)) return false;
+  }
+  // A kept folder at or below the moved name no longer sits under its path.
+  if (!folders_.empty()) ForgetFoldersThrough(fromName);
+  if (listed && !lookedUp) {
+    toIndex->modifiedPending = true;  // the folder's new time is this object's own change
+    return true;
   }
   NoteRemoved(fromDir);
   NoteAdded(toDir, target);
@@ -456,7 +509,7 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
   const int toDir = ParentFolder(to);
   if (!source.ok() || toDir < 0) return false;
   const std::string& target = to.parts.back();
-  const Index* toIndex = GetIndex(toDir);
+  Index* toIndex = GetIndex(toDir);
   bool taken = toIndex == nullptr;
   if (!taken) toIndex->names.Variants(target, [&](std::string_view variant) { taken |= Taken(toDir, variant.data()); });
   if (taken) {

@@ -32,9 +32,13 @@ struct PosixNameCalls {
 // Every enumeration reads its folder afresh. The names it read, and the names this object
 // writes after it, are kept as an index that answers letter-case lookups until the next
 // enumeration (every switching sequence begins with one, so an index never outlives its
-// sequence) or until the folder's time shows a change by someone else. Nothing depends on the
-// index for safety: a rename or copy never replaces its target because the kernel refuses to,
-// every name the index offers is checked on disk, and a name it misses makes the step fail.
+// sequence) or until the folder's time shows a change by someone else; a rename in a folder
+// that this generation listed asks its index without looking at the time, so that a run of
+// renames costs one system call each, as renames do. Likewise a kept folder seen under its
+// path since the last enumeration is used without looking again, until this object renames
+// an entry on its path. Nothing depends on the index for safety: a rename or copy never
+// replaces its target because the kernel refuses to, every name the index offers is checked
+// on disk, and a name it misses makes the step fail.
 class PosixFileSystem : public FileSystem {
  public:
   using NameCalls = PosixNameCalls;
@@ -73,6 +77,9 @@ class PosixFileSystem : public FileSystem {
   int Listings() const { return listings_; }
   // How many enumerations were made.
   std::uint64_t Enumerations() const { return enumerations_; }
+  // How many times a folder's stat was taken (to see whether it still sits under its path, or
+  // whether its time changed); for the tests.
+  int FolderStats() const { return folderStats_; }
   // How many folder descriptors are kept open now.
   size_t KeptFolders() const { return folders_.size(); }
 
@@ -92,6 +99,7 @@ class PosixFileSystem : public FileSystem {
     std::string resolved;  // its path below the root as found on disk
     dev_t dev = 0;
     ino_t ino = 0;
+    std::uint64_t checkedIn = 0;  // the enumeration since which it was last seen under its path
   };
   // Every public method holds one for its length: descriptors that a call obtained stay open
   // until it ends, and only then is the set of kept folders cut back to its bound.
@@ -119,6 +127,12 @@ class PosixFileSystem : public FileSystem {
   int Folder(const RelPath& path, size_t count);
   int Folder(const RelPath& path) { return Folder(path, path.parts.size()); }
   int ParentFolder(const RelPath& path) { return Folder(path, path.parts.size() - 1); }
+  // Drops the kept folders whose path on disk runs through an entry called `moved`, which
+  // this object has just renamed.
+  void ForgetFoldersThrough(const std::string& moved);
+  // The index of the kept folder `dirFd` when a listing of this generation read it and the
+  // folder was seen under its path in this generation; nullptr otherwise. No system call.
+  Index* ListedIndex(int dirFd);
   // Looks `name` up in the folder `dirFd`: Present with its name on disk and its stat, or
   // Missing (errno tells why), or Ambiguous.
   Presence Find(int dirFd, const std::string& name, std::string& onDisk, struct stat& info);
@@ -153,6 +167,7 @@ class PosixFileSystem : public FileSystem {
   std::uint64_t enumerations_ = 0;
   int listings_ = 0;
   int lastErrno_ = 0;
+  int folderStats_ = 0;
 };
 
 }  // namespace kolv2

@@ -273,9 +273,18 @@ bool WinFileSystem::Rename(const RelPath& from, const RelPath& to) {
   std::wstring source;
   std::wstring target;
   if (!LongPath(from, source) || !LongPath(to, target)) return false;
-  if (!IsPresent(AttributesOf(source))) return false;
-  // Windows renames "a.pk3" to "A.pk3" in place; a name differing only in case counts as taken.
-  if (AttributesOf(target) != INVALID_FILE_ATTRIBUTES) return Taken();
+  // The one query that MoveFileExW cannot make: a hidden or system file counts as missing.
+  const DWORD sourceAttributes = AttributesOf(source);
+  if (!IsPresent(sourceAttributes)) {
+    if (sourceAttributes != INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  // Without the replace flag MoveFileExW fails on a taken target by itself, with the reason in
+  // GetLastError. It would take only a target that differs from the source in letter case
+  // alone: Windows renames "a.pk3" to "A.pk3" in place. Such a name counts as taken.
+  if (CompareStringOrdinal(source.c_str(), -1, target.c_str(), -1, TRUE) == CSTR_EQUAL &&
+      AttributesOf(target) != INVALID_FILE_ATTRIBUTES)
+    return Taken();
   return TryWhileHeld([&] { return MoveFileExW(source.c_str(), target.c_str(), 0); });
 }
 

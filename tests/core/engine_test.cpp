@@ -443,6 +443,68 @@ TEST(Intro, TheLogoMoviesComeBackWithOrWithoutACopyOfTheGameIntro) {
   }
 }
 
+// The logo movies follow the mode even when the intro in place already is the one the switch
+// wants: a switch cut short after it moved them, or a logo held while it tried, is mended by
+// the next one of the same kind. Only activate and a command line leave them alone.
+TEST(Intro, TheLogoMoviesFollowTheModeWhenTheIntroIsInPlaceAlready) {
+  enum class Run { Mod, Standard, RestoreOnExit, ModTicked, ModWithCommandLine };
+  struct Case {
+    const char* name;
+    bool modIntro;     // the modification's intro in place, else the game's
+    bool logosParked;  // the state the earlier switch left them in
+    Run run;
+    bool parkedAfter;
+  };
+  const Case cases[] = {
+      {"standard play cut short after the logos, then mod play", true, false, Run::Mod, true},
+      {"a logo held during standard play, then standard play", false, true, Run::Standard, false},
+      {"a logo held during standard play, then exit answered no", false, true, Run::RestoreOnExit, false},
+      {"cut short, then mod play with only activate", true, false, Run::ModTicked, false},
+      {"cut short, then mod play with a command line", true, false, Run::ModWithCommandLine, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameWithIntros(rig.dir);
+    if (c.modIntro) {
+      rig.dir.File("main/video/intro.RoQ", "kolv movie, longer");
+      rig.dir.File("main/video/intro.mp3", "kolv sound track");
+    }
+    if (c.logosParked) {
+      for (const std::string movie : {"main/video/2015intro", "main/video/EAlogo"})
+        std::filesystem::rename(rig.dir.Path(movie + ".RoQ"), rig.dir.Path(movie + ".RoX"));
+    }
+    rig.module.CommandLineGiven = c.run == Run::ModWithCommandLine;
+    rig.windows.ticked = c.run == Run::ModTicked;
+    // Twice: the first run mends the logos, the second finds nothing left to do.
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      rig.windows.events.clear();
+      if (c.run == Run::Standard) rig.folder.ActivateStandard();
+      if (c.run == Run::RestoreOnExit) {
+        rig.module.ExitAnswered = false;
+        rig.windows.answers = {BoxAnswer::No};
+        rig.folder.RestoreGameFolder();
+      }
+      if (c.run != Run::Standard && c.run != Run::RestoreOnExit) rig.folder.ActivateMod();
+      const std::string now = c.parkedAfter ? ".RoX" : ".RoQ";
+      const std::string gone = c.parkedAfter ? ".RoQ" : ".RoX";
+      EXPECT_EQ(rig.dir.Read("main/video/2015intro" + now), "logo 2015");
+      EXPECT_EQ(rig.dir.Read("main/video/EAlogo" + now), "logo ea");
+      EXPECT_FALSE(rig.dir.Has("main/video/2015intro" + gone));
+      EXPECT_FALSE(rig.dir.Has("main/video/EAlogo" + gone));
+      // The intro and its sound track stay as they were, and so do the game's arguments.
+      EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), c.modIntro ? "kolv movie, longer" : "game movie");
+      EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), c.modIntro ? "kolv sound track" : "game sound");
+      EXPECT_EQ(rig.module.GameArguments, "");
+      const bool moved = round == 1 && c.parkedAfter != c.logosParked;
+      EXPECT_EQ(rig.windows.Count("notice shown"), moved ? 1 : 0);
+      EXPECT_EQ(rig.windows.Count("notice hidden"), moved ? 1 : 0);
+      EXPECT_EQ(rig.Messages(), 0);
+    }
+  }
+}
+
 // Without a copy of the game's intro (none, or one that is the modification's), Mod Play
 // leaves the game's intro where it is.
 TEST(Intro, TheGameIntroIsNeverDeletedWithoutAKeptCopy) {

@@ -83,6 +83,10 @@ TEST(Lookup, TheNameIndexFindsEveryCaseVariantAndNothingElse) {
   EXPECT_THAT(variants("map5000.pk3"), ElementsAre());
   EXPECT_THAT(variants("map7.pk"), ElementsAre());
   EXPECT_THAT(variants(""), ElementsAre(""));
+  // Names added after the first lookup, past the table's first size, are found as well.
+  for (int i = 5000; i < 12000; ++i) index.Add("MAP" + std::to_string(i) + ".HPA");
+  EXPECT_THAT(variants("map11999.hpa"), ElementsAre("MAP11999.HPA"));
+  EXPECT_THAT(variants("map7.pk3"), ElementsAre("MAP7.pk3", "Map7.PK3", "map7.pk3"));
 }
 
 TEST(Lookup, AnEnumeratedNameStaysOneComponent) {
@@ -282,6 +286,59 @@ TEST(Rename, ListsTheFolderOncePerEnumeration) {
   EXPECT_FALSE(files.Rename({"main", "map7.hpa"}, {"main", "MAP8.hpa"}));
   EXPECT_EQ(files.Listings(), 6);
   EXPECT_EQ(dir.List().size(), count);
+}
+
+// After an enumeration a run of renames in that folder costs the renames alone: the folder is
+// neither stat'ed nor listed again for each, and the letter-case rules still hold: a variant
+// of the target refuses the rename, and a renamed name is found under any case afterwards.
+TEST(Rename, ARunOfRenamesAfterAnEnumerationTakesNoFolderStatAndKeepsTheLetterCaseRules) {
+  GameDir dir;
+  const int count = 200;
+  for (int i = 0; i < count; ++i) dir.File("main/map" + std::to_string(i) + ".pk3");
+  dir.File("main/twin.pk3", "active");
+  dir.File("main/TWIN.HPA", "parked");
+  PosixFileSystem files(dir.Root());
+  std::vector<std::string> names;
+  ASSERT_TRUE(files.Enumerate({"main"}, ".pk3", names));
+  const int stats = files.FolderStats();
+  const int listings = files.Listings();
+  for (const std::string& name : names) {
+    const std::string target = name.substr(0, name.size() - 4) + ".hpa";
+    EXPECT_EQ(files.Rename({"main", name}, {"main", target}), name != "twin.pk3") << name;
+  }
+  EXPECT_EQ(files.FolderStats(), stats);
+  EXPECT_EQ(files.Listings(), listings);
+  EXPECT_EQ(dir.Read("main/twin.pk3"), "active");
+  EXPECT_EQ(dir.Read("main/TWIN.HPA"), "parked");
+  // Gone sources and taken targets are the kernel's to refuse.
+  EXPECT_FALSE(files.Rename({"main", "map0.pk3"}, {"main", "other.hpa"}));
+  dir.File("main/late.pk3", "late");
+  EXPECT_FALSE(files.Rename({"main", "late.pk3"}, {"main", "map1.hpa"}));
+  EXPECT_EQ(dir.Read("main/late.pk3"), "late");
+  // A renamed name is found without regard to case, and refuses a variant of itself.
+  EXPECT_TRUE(files.ExistsAsFile({"main", "MAP7.HPA"}));
+  EXPECT_FALSE(files.Rename({"main", "late.pk3"}, {"main", "Map7.hpa"}));
+  EXPECT_EQ(dir.List().size(), static_cast<size_t>(count + 3));
+}
+
+// A folder this object renames is not reached under its old name afterwards, although folders
+// seen since the last enumeration are not looked at again.
+TEST(Folders, AFolderRenamedByTheLauncherIsNotReachedUnderItsOldName) {
+  GameDir dir;
+  dir.File("main/maps/inside.bsp", "map");
+  dir.File("main/a.pk3");
+  PosixFileSystem files(dir.Root());
+  std::vector<std::string> names;
+  ASSERT_TRUE(files.Enumerate({"main"}, ".pk3", names));
+  ASSERT_TRUE(files.ExistsAsFile({"main", "maps", "inside.bsp"}));
+  ASSERT_TRUE(files.Rename({"main", "maps"}, {"main", "Xmaps"}));
+  EXPECT_FALSE(files.ExistsAsFile({"main", "maps", "inside.bsp"}));
+  EXPECT_FALSE(files.Rename({"main", "maps", "inside.bsp"}, {"main", "maps", "moved.bsp"}));
+  EXPECT_TRUE(files.ExistsAsFile({"main", "Xmaps", "inside.bsp"}));
+  dir.Folder("main/maps");
+  EXPECT_TRUE(files.Copy({"main", "Xmaps", "inside.bsp"}, {"main", "maps", "copy.bsp"}));
+  EXPECT_EQ(dir.Read("main/maps/copy.bsp"), "map");
+  EXPECT_FALSE(dir.Has("main/Xmaps/copy.bsp"));
 }
 
 TEST(Enumerate, ReadsTheFolderAfreshEvenWhenItsTimeSaysNothingChanged) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <linux/fs.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "TestSupport.h"
 
@@ -184,7 +186,10 @@ TEST(FolderRights, AFolderThatRefusesChangesIsNamedWithWhatIsMissing) {
 // with the folder made its own): whether it may change the folder, and the message.
 std::pair<bool, std::string> CheckAsUser(const std::string& folder, int folderFd) {
   const uid_t nobody = 65534;
-  if (geteuid() == 0 && fchown(folderFd, nobody, nobody) != 0) return {true, "the folder could not be given away"};
+  struct stat owner {};
+  if (geteuid() == 0 && (fstat(folderFd, &owner) != 0 || owner.st_uid != nobody) &&
+      fchown(folderFd, nobody, nobody) != 0)
+    return {true, "the folder could not be given away"};
   int report[2];
   if (pipe(report) != 0) return {true, "no pipe"};
   const pid_t child = fork();
@@ -233,6 +238,98 @@ TEST(FolderRights, ThePermissionThatIsMissingIsNamed) {
       ASSERT_EQ(fchmod(main.Fd(), 0755), 0);
       EXPECT_THAT(Names(main.Fd()), ElementsAre("custom.pk3"));
     }
+  }
+}
+
+// Names created in, moved into, out of or deleted from a folder while it is watched.
+class NameWatch {
+ public:
+  explicit NameWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~NameWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  NameWatch(const NameWatch&) = delete;
+  NameWatch& operator=(const NameWatch&) = delete;
+
+  bool Watching() const { return fd_ >= 0; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.push_back(event->len > 0 ? event->name : "");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// The check never puts a name in the folder: a launcher killed during it leaves nothing, an
+// append-only folder that may not be listed keeps nothing, and no name left there by anyone
+// decides the answer. A folder that refuses changes still gets the rights message, one that
+// may be changed still passes.
+TEST(FolderRights, TheCheckNeverPutsANameInTheFolder) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    int mark;             // set by root before the check
+    const char* missing;  // nullptr: may change
+  };
+  const Case cases[] = {
+      {"may be changed", 0755, 0, nullptr},
+      {"may be changed but not listed", 0311, 0, nullptr},
+      {"append-only, not listed", 0311, FS_APPEND_FL, "immutable or append-only"},
+      {"append-only, write-only", 0333, FS_APPEND_FL, "immutable or append-only"},
+      {"immutable", 0755, FS_IMMUTABLE_FL, "immutable or append-only"},
+      {"without write permission", 0555, 0, "write permission for it is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainFolder main(false);
+    ASSERT_TRUE(main.Made());
+    // Leftovers of other runs, under the names that a check by name would pick.
+    for (int i = 0; i < 64; ++i) {
+      const std::string leftover = ".~kolv2-probe-" + std::to_string(getpid() + i) + "-" + std::to_string(i) + ".tmp";
+      close(openat(main.Fd(), leftover.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    }
+    const std::vector<std::string> before = Names(main.Fd());
+    NameWatch watch(main.Path());
+    ASSERT_TRUE(watch.Watching());
+    ASSERT_EQ(fchmod(main.Fd(), c.mode), 0);
+    std::pair<bool, std::string> result;
+    {
+      std::unique_ptr<Refusing> refusing;
+      if (c.mark != 0) {
+        // A marked folder cannot be given away: it goes to the checking user first.
+        if (geteuid() == 0) {
+          ASSERT_EQ(fchown(main.Fd(), 65534, 65534), 0);
+        }
+        refusing = std::make_unique<Refusing>(main.Path(), c.mark);
+        if (!refusing->Active() || geteuid() != 0) GTEST_SKIP() << "marks need root and a file system that has them";
+      }
+      result = CheckAsUser(main.Path(), main.Fd());
+    }
+    ASSERT_EQ(fchmod(main.Fd(), 0755), 0);
+    const auto& [mayChange, message] = result;
+    if (c.missing == nullptr) {
+      EXPECT_TRUE(mayChange) << message;
+    } else {
+      EXPECT_FALSE(mayChange);
+      EXPECT_THAT(message, HasSubstr(c.missing));
+      EXPECT_THAT(message, HasSubstr("The launcher may not change files in the folder \"" + main.Path() + "\""));
+    }
+    EXPECT_THAT(watch.Names(), ElementsAre());
+    EXPECT_EQ(Names(main.Fd()), before);
   }
 }
 

@@ -234,16 +234,24 @@ for folder in "Game Folder" "MOHAA  Allied Assault (2002)" "it's 100% \"Bob's\" 
   ! compgen -G "$work/data home/applications/kolv2*" >/dev/null || fail "'$folder': --remove left an entry"
 done
 
-# A folder name that a desktop entry cannot hold is refused, and nothing is written.
-for folder in $'tab\tname' $'latin1 \xe9t\xe9'; do
+# A folder name that a desktop entry cannot hold is refused, and nothing is written: not for
+# it, and not for the folder its name would read as with a line break at its end cut off
+# (which exists here, beside it).
+mkdir -p "$work/refused/ends in a break"
+for folder in $'tab\tname' $'latin1 \xe9t\xe9' $'line\nbreak' $'ends in a break\n' $'two breaks\n\n' $'\nat the start'; do
   game="$work/refused/$folder"
   mkdir -p "$game"
   cp -p "$work/linux/"* "$game/"
   rm -rf "$work/refused-data"
-  if XDG_DATA_HOME="$work/refused-data" "$game/add-menu-entry.sh" >/dev/null 2>&1; then
+  if XDG_DATA_HOME="$work/refused-data" "$game/add-menu-entry.sh" >"$work/menu.txt" 2>&1; then
     fail "menu script accepted the folder name $(printf '%q' "$folder")"
   fi
+  case "$folder" in
+    *$'\n'*) grep -q 'holds a line break' "$work/menu.txt" || fail "$(printf '%q' "$folder"): said $(cat "$work/menu.txt")" ;;
+  esac
   [ -z "$(ls -A "$work/refused-data/applications" 2>/dev/null)" ] || fail "an entry was written for $(printf '%q' "$folder")"
+  XDG_DATA_HOME="$work/refused-data" "$game/add-menu-entry.sh" --remove >/dev/null 2>&1 &&
+    fail "--remove accepted the folder name $(printf '%q' "$folder")"
 done
 
 if [ $failures -gt 0 ]; then

@@ -177,24 +177,32 @@ TEST_F(WinFs, RenameNeverReplacesAndWritesTheLettersGiven) {
   MakeFolder(Main(L"maps"));
   MakeFolder(Main(L"Xmaps"));
 
+  // A refusal leaves its reason in GetLastError, as the system gave it.
   struct Case {
     RelPath from;
     RelPath to;
     bool renamed;
-    FailureCause cause = FailureCause::Unknown;  // why it failed
+    FailureCause cause;  // why it failed
+    DWORD error;         // when refused
   };
   const Case cases[] = {
-      {{"main", "mymap.pk3"}, {"main", "MyMap.hpa"}, true},
-      {{"main", "global"}, {"main", "Xglobal"}, true},
-      {{"main", "foo.pk3"}, {"main", "foo.hpa"}, false, FailureCause::Taken},  // FOO.hpa is there
-      {{"main", "maps"}, {"main", "Xmaps"}, false, FailureCause::Taken},
-      {{"main", "Xmaps"}, {"main", "XMAPS"}, false, FailureCause::Taken},  // only the letters differ
-      {{"main", "gone.pk3"}, {"main", "gone.hpa"}, false, FailureCause::Missing},
-      {{"main", "hidden.pk3"}, {"main", "hidden.hpa"}, false},
+      {{"main", "mymap.pk3"}, {"main", "MyMap.hpa"}, true, FailureCause::Unknown, 0},
+      {{"main", "global"}, {"main", "Xglobal"}, true, FailureCause::Unknown, 0},
+      {{"main", "foo.pk3"}, {"main", "foo.hpa"}, false, FailureCause::Taken, ERROR_ALREADY_EXISTS},  // FOO.hpa is there
+      {{"main", "maps"}, {"main", "Xmaps"}, false, FailureCause::Taken, ERROR_ALREADY_EXISTS},
+      {{"main", "Xmaps"},
+       {"main", "XMAPS"},
+       false,
+       FailureCause::Taken,
+       ERROR_ALREADY_EXISTS},  // only the letters differ
+      {{"main", "gone.pk3"}, {"main", "gone.hpa"}, false, FailureCause::Missing, ERROR_FILE_NOT_FOUND},
+      {{"main", "hidden.pk3"}, {"main", "hidden.hpa"}, false, FailureCause::Missing, ERROR_FILE_NOT_FOUND},
   };
   for (const Case& c : cases) {
+    SetLastError(0);
     EXPECT_EQ(files_->Rename(c.from, c.to), c.renamed) << c.from.Leaf() << " -> " << c.to.Leaf();
     if (!c.renamed) {
+      EXPECT_EQ(GetLastError(), c.error) << c.from.Leaf() << " -> " << c.to.Leaf();
       EXPECT_EQ(files_->LastFailure().cause, c.cause) << c.from.Leaf();
     }
   }
