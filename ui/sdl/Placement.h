@@ -9,4 +9,9 @@ namespace kolv2::ui::sdl {
 // such choice.
 void LetWindowManagerPlace(SDL_Window* window);
 
+// Marks a new window, before it is first shown, as a modal dialog (a message box), so that a
+// window manager decorates and stacks it as one over the window it is transient for. Does
+// nothing where the window system has no such marks.
+void MarkAsModalDialog(SDL_Window* window);
+
 }  // namespace kolv2::ui::sdl
