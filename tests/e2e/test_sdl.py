@@ -4,8 +4,13 @@ window, the exit question answered Cancel and No (input and close requests given
 dropped), closing the main window with the advisory message, windows left for the window
 manager to place, and termination signals that end the launcher at once whatever is open.
 
+Every test runs twice: on a bare X server and under a window manager (openbox) that places and
+decorates the windows. Places on the screen come from the models (the windows' controls, the
+message boxes' buttons) and from where the windows are seen, never from fixed offsets.
+
 Configuration (set by tests/sdl/CMakeLists.txt): KOLV2_E2E_LAUNCHER (kolv2), KOLV2_E2E_CLOSER
-(asks a window to close as a window manager does), KOLV2_E2E_THEME (an mp3).
+(asks a window to close as a window manager does), KOLV2_E2E_BOX_GEOMETRY (prints where the
+message boxes put their buttons), KOLV2_E2E_THEME (an mp3).
 """
 
 import os
@@ -16,7 +21,9 @@ import time
 
 import pytest
 
-from harness import (BOX_CAPTION, Rect, XDisplay, children_of, count_colour, count_differing, crop, expect,
+import json
+
+from harness import (BOX_CAPTION, DESKTOPS, Rect, XDisplay, children_of, count_colour, count_differing, crop, expect,
                      load_geometry, processes_named, running, setting, wait_until)
 
 FAR = (1200, 700)  # a screen point outside every window
@@ -25,11 +32,25 @@ WHITE = (0xFF, 0xFF, 0xFF)
 EMPTY_SPOT = (212, 70)  # a client pixel of the main window on no control
 
 
-@pytest.fixture(scope="module")
-def display():
-    x = XDisplay(1280, 800)
+INFORMATION_BLUE = (30, 100, 200)
+
+
+@pytest.fixture(scope="module", params=DESKTOPS)
+def display(request):
+    x = XDisplay(1280, 800, window_manager=request.param)
     yield x
     x.close()
+
+
+@pytest.fixture(scope="module")
+def box_buttons():
+    """Where the message boxes put their buttons: {"yes-no-cancel": {"Yes": (dx, dy, w, h), ...}},
+    relative to the client area's bottom centre."""
+    result = subprocess.run([setting("KOLV2_E2E_BOX_GEOMETRY")], capture_output=True, text=True, timeout=30,
+                            check=False, env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    assert result.returncode == 0, f"kolv2_box_geometry failed: {result.stderr}"
+    return {kind: {label: tuple(rect) for label, rect in buttons.items()}
+            for kind, buttons in json.loads(result.stdout).items()}
 
 
 @pytest.fixture(scope="module")
@@ -168,6 +189,25 @@ class Run:
     def box(self, seconds, what):
         return self.x.wait_for_window(BOX_CAPTION, seconds, what)
 
+    def box_button(self, box, buttons, label):
+        """The screen rectangle of a message box's button, where the box model puts it."""
+        dx, dy, w, h = buttons[label]
+        return Rect(box.x + box.width // 2 + dx, box.y + box.height + dy, w, h)
+
+    def expect_modal_over_main(self, box):
+        """The box is a modal dialog transient for the main window and centred over it."""
+        transient = self.x.property(box.id, "WM_TRANSIENT_FOR")
+        assert int(transient.split("#")[-1].strip(), 16) == int(self.main.id, 16), \
+            f"the box is not transient for the main window: {transient}"
+        assert "_NET_WM_STATE_MODAL" in self.x.property(box.id, "_NET_WM_STATE"), "the box is not modal"
+        assert "_NET_WM_WINDOW_TYPE_DIALOG" in self.x.property(box.id, "_NET_WM_WINDOW_TYPE")
+        main = self.x.find(self.main_model.caption)
+        box_centre = (box.x + box.width / 2, box.y + box.height / 2)
+        main_centre = (main.x + main.width / 2, main.y + main.height / 2)
+        # A window manager may move the box by its decorations' size.
+        assert abs(box_centre[0] - main_centre[0]) <= 40 and abs(box_centre[1] - main_centre[1]) <= 40, \
+            f"the box at {box} is not centred over the main window at {main}"
+
     # ---- what is on the screen ----
 
     def main_area(self, control):
@@ -253,7 +293,7 @@ def test_hover_only_activate_and_mod_play(run, shots):
                    f"pixels of MP changed, {count_colour(crop(hover, tooltip_area()), TOOLTIP_COLOUR)} "
                    "tooltip pixels")
     assert count_differing(crop(idle, sp), crop(hover, sp)) == 0, "Standard Play changed too"
-    run.save(shots, "main-hover.png", hover, run.main)
+    run.save(shots, f"main-hover-{run.x.desktop}.png", hover, run.main)
 
     # Leaving the window at once puts the highlight out.
     run.x.move(*FAR, settle=0)
@@ -299,7 +339,7 @@ def test_hover_only_activate_and_mod_play(run, shots):
 def test_information_window(run, shots):
     run.start()
     info = run.open_info()
-    run.save(shots, "info.png", run.x.shot(), info)
+    run.save(shots, f"info-{run.x.desktop}.png", run.x.shot(), info)
     size = (info.width, info.height)
     assert size == (run.info_model.width, run.info_model.height), f"info window client is {size}"
 
@@ -322,7 +362,7 @@ def test_information_window(run, shots):
     run.open_info()
 
 
-def test_exit_question_cancel_then_no(run, shots):
+def test_exit_question_cancel_then_no(run, shots, box_buttons):
     run.start()
     game_log = run.game / "game.log"
     run.click_main("Label4")
@@ -333,13 +373,18 @@ def test_exit_question_cancel_then_no(run, shots):
     run.point_away()
     run.click_main("Label1")
     box = run.box(10, "the exit question")
-    run.save(shots, "exit-question.png", run.x.shot(), box)
+    run.expect_modal_over_main(box)
+    run.save(shots, f"exit-question-{run.x.desktop}.png", run.x.shot(), box)
     # The box is modal: a click on Mod Play or a close request to the main window meanwhile must
-    # not run afterwards.
+    # not run afterwards. The box is moved off the main window first, so the click reaches it.
+    run.x.move_window(box.id, 700, 500)
+    box = run.box(5, "the exit question after its move")
+    assert not window_rect(box).contains(*run.main_area("Label4").centre()), "the box still covers Mod Play"
     run.click_main("Label4")
     run.close_request(run.main)
     time.sleep(0.5)
-    run.x.key("Escape", window=box.id, settle=0)
+    # The box has the keyboard: Escape needs no window of its own.
+    run.x.key("Escape", settle=0)
     expect(lambda: not run.x.shown(BOX_CAPTION), 5, "Escape to close the question")
     time.sleep(1)
     assert run.x.shown(run.main_model.caption), "Cancel closed the launcher"
@@ -350,8 +395,7 @@ def test_exit_question_cancel_then_no(run, shots):
     # Exit answered No restores the folder and ends the launcher, with no advisory.
     run.click_main("Label1")
     box = run.box(10, "the second exit question")
-    # A message box's buttons sit centred on its bottom row: with three, No is the middle one.
-    run.point(box.x + box.width // 2, box.y + box.height - 42)
+    run.point(*run.box_button(box, box_buttons["yes-no-cancel"], "No").centre())
     run.x.click(settle=0.4)
     run.expect_end(15, "the launcher to end after No")
     main = folder(run)
@@ -367,8 +411,13 @@ def test_close_box_with_information_window_open(run, shots):
     box = run.box(10, "the advisory message after the close box")
     assert not run.x.shown(run.main_model.caption), "the main window is still there"
     assert not run.x.shown(run.info_model.caption), "the information window is still there"
-    run.save(shots, "advisory.png", run.x.shot(), box)
-    run.x.key("Return", window=box.id, settle=0)
+    image = run.x.shot()
+    run.save(shots, f"advisory-{run.x.desktop}.png", image, box)
+    # An information box shows its icon.
+    assert count_colour(crop(image, window_rect(box)), INFORMATION_BLUE, fuzz=0.08) > 100, \
+        "the advisory message shows no information icon"
+    # Return takes the default button, OK; the box has the keyboard.
+    run.x.key("Return", settle=0)
     run.expect_end(10, "the launcher to end after the advisory")
     main = folder(run)
     assert (main / "Parked.hpa").exists() and (main / "MyMap.pk3").exists(), "closing changed the folder"

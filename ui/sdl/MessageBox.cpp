@@ -235,18 +235,20 @@ BoxAnswer ShowMessageBox(std::string_view text, BoxButtons buttons, BoxIcon icon
   const int height = Device(box.ClientHeight(), font.Scale());
   const SDL_Point at = Placement(owner, width, height);
   const std::string caption(box.Caption());
-  SDL_Window* window = font.Usable() ? SDL_CreateWindow(caption.c_str(), at.x, at.y, width, height,
-                                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR)
-                                     : nullptr;
+  // On a video driver that draws nowhere (dummy, offscreen) nobody could answer the box.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool seen = driver != nullptr && (std::string_view(driver) == "x11" || std::string_view(driver) == "wayland");
+  SDL_Window* window = font.Usable() && seen ? SDL_CreateWindow(caption.c_str(), at.x, at.y, width, height,
+                                                                SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR)
+                                             : nullptr;
   if (window == nullptr) {
     std::fprintf(stderr, "%s: %.*s\n", caption.c_str(), static_cast<int>(text.size()), text.data());
     return box.CloseBox();
   }
-  if (owner != nullptr) SDL_SetWindowModalFor(window, owner);
   // SDL sets the window's type and state again when it makes the window's surface: made
   // first, so that the marks are what the window manager reads when the box is mapped.
   SDL_GetWindowSurface(window);
-  MarkAsModalDialog(window);
+  MarkAsModalDialog(window, owner);
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
   // Without a window manager nothing else would give the box the keyboard.

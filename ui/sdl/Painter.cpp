@@ -13,6 +13,18 @@ namespace {
 constexpr std::string_view kFontFile = "DejaVuSans.ttf";
 constexpr int kFontPixels = 11;
 constexpr SDL_Color kLabelText{192, 192, 192, 255};
+// The information window's version line: white chancery italic, thickened as the face has no
+// bold cut. Drawn from the model's text, so it always shows the launcher's own version.
+constexpr std::string_view kVersionLine = "KOLVver";
+constexpr std::string_view kVersionFontFile = "Z003-MediumItalic.otf";
+constexpr int kVersionFontPixels = 13;
+constexpr SDL_Color kVersionText{255, 255, 255, 255};
+
+TTF_Font* OpenEmbeddedFont(std::string_view file, int pixels) {
+  const std::string_view font = assets::Find(file);
+  if (font.empty()) return nullptr;
+  return TTF_OpenFontRW(SDL_RWFromConstMem(font.data(), static_cast<int>(font.size())), 1, pixels);
+}
 
 int Pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
@@ -67,15 +79,15 @@ void Frame1px(SDL_Surface* target, const SDL_Rect& r, Uint32 colour) {
 
 Painter::Painter() {
   if (TTF_Init() == 0) {
-    const std::string_view font = assets::Find(kFontFile);
-    if (!font.empty()) {
-      font_ = TTF_OpenFontRW(SDL_RWFromConstMem(font.data(), static_cast<int>(font.size())), 1, kFontPixels);
-    }
+    font_ = OpenEmbeddedFont(kFontFile, kFontPixels);
+    versionFont_ = OpenEmbeddedFont(kVersionFontFile, kVersionFontPixels);
+    if (versionFont_ != nullptr) TTF_SetFontStyle(versionFont_, TTF_STYLE_BOLD);
   }
 }
 
 Painter::~Painter() {
   if (font_ != nullptr) TTF_CloseFont(font_);
+  if (versionFont_ != nullptr) TTF_CloseFont(versionFont_);
   if (TTF_WasInit() != 0) TTF_Quit();
 }
 
@@ -107,6 +119,8 @@ void Painter::PaintControl(SDL_Surface* target, const Control& control, bool foc
       SDL_Surface* picture = control.picture.empty() ? nullptr : Picture(control.picture);
       if (picture != nullptr) {
         SDL_BlitSurface(picture, nullptr, target, &at);
+      } else if (control.name == kVersionLine && versionFont_ != nullptr) {
+        PaintText(target, control.text, kVersionText, at.x, at.y, versionFont_);
       } else {
         PaintText(target, control.text, kLabelText, at.x, at.y);
       }
@@ -144,9 +158,10 @@ void Painter::PaintCheckBox(SDL_Surface* target, const Control& box, bool focuse
   }
 }
 
-void Painter::PaintText(SDL_Surface* target, std::string_view text, SDL_Color colour, int x, int y) {
-  if (font_ == nullptr || text.empty()) return;
-  SurfacePtr rendered(TTF_RenderUTF8_Blended(font_, std::string(text).c_str(), colour));
+void Painter::PaintText(SDL_Surface* target, std::string_view text, SDL_Color colour, int x, int y, TTF_Font* font) {
+  if (font == nullptr) font = font_;
+  if (font == nullptr || text.empty()) return;
+  SurfacePtr rendered(TTF_RenderUTF8_Blended(font, std::string(text).c_str(), colour));
   if (!rendered) return;
   SDL_Rect at{x, y, rendered->w, rendered->h};
   SDL_BlitSurface(rendered.get(), nullptr, target, &at);
