@@ -149,6 +149,7 @@ class XDisplay:
             self.close()
             raise AssertionError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
+        self.size = (width, height)
         os.environ["DISPLAY"] = self.name
         os.environ.pop("WAYLAND_DISPLAY", None)
         self.manager = None

@@ -202,10 +202,12 @@ class Run:
         assert "_NET_WM_STATE_MODAL" in self.x.property(box.id, "_NET_WM_STATE"), "the box is not modal"
         assert "_NET_WM_WINDOW_TYPE_DIALOG" in self.x.property(box.id, "_NET_WM_WINDOW_TYPE")
         main = self.x.find(self.main_model.caption)
-        box_centre = (box.x + box.width / 2, box.y + box.height / 2)
-        main_centre = (main.x + main.width / 2, main.y + main.height / 2)
+        # Centred over the main window, as far as the screen allows.
+        screen_width, screen_height = self.x.size
+        expected = (min(max(main.x + (main.width - box.width) / 2, 0), screen_width - box.width),
+                    min(max(main.y + (main.height - box.height) / 2, 0), screen_height - box.height))
         # A window manager may move the box by its decorations' size.
-        assert abs(box_centre[0] - main_centre[0]) <= 40 and abs(box_centre[1] - main_centre[1]) <= 40, \
+        assert abs(box.x - expected[0]) <= 40 and abs(box.y - expected[1]) <= 40, \
             f"the box at {box} is not centred over the main window at {main}"
 
     # ---- what is on the screen ----
