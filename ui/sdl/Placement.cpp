@@ -43,8 +43,7 @@ void MarkAsModalDialog(SDL_Window* window, SDL_Window* owner) {
   SDL_SysWMinfo ownerInfo;
   SDL_VERSION(&ownerInfo.version);
   // SDL 2's own modal mark leaves the transient hint pointing at the root window.
-  if (owner != nullptr && SDL_GetWindowWMInfo(owner, &ownerInfo) == SDL_TRUE &&
-      ownerInfo.subsystem == SDL_SYSWM_X11) {
+  if (owner != nullptr && SDL_GetWindowWMInfo(owner, &ownerInfo) == SDL_TRUE && ownerInfo.subsystem == SDL_SYSWM_X11) {
     XSetTransientForHint(display, xwindow, ownerInfo.info.x11.window);
   }
   Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
