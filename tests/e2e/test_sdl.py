@@ -33,6 +33,7 @@ EMPTY_SPOT = (212, 70)  # a client pixel of the main window on no control
 
 
 INFORMATION_BLUE = (30, 100, 200)
+FOCUS_BLUE = (0, 120, 215)
 
 
 @pytest.fixture(scope="module", params=DESKTOPS)
@@ -404,6 +405,37 @@ def test_exit_question_cancel_then_no(run, shots, box_buttons):
     for restored in ("MyMap.pk3", "custom.pk3", "Parked.pk3", "zzz_kolv2_pak1.pk3", "maps"):
         assert (main / restored).exists(), f"No did not restore main/{restored}: {sorted(os.listdir(main))}"
     assert (main / "video/intro.RoQ").read_text() == "the game's own intro\n", "the game's intro not restored"
+
+
+def test_exit_question_by_keyboard(run, box_buttons):
+    """The question opens with the keyboard on Yes, its default, shown where the model puts the
+    button; Tab moves on, Enter takes the focused button, the underlined letters answer."""
+    run.start()
+    run.click_main("Label1")
+    box = run.box(10, "the exit question")
+    buttons = box_buttons["yes-no-cancel"]
+
+    def focused(label, image):
+        return count_colour(crop(image, run.box_button(box, buttons, label)), FOCUS_BLUE, fuzz=0.1) > 20
+
+    _, shown = run.screen_until(5, lambda image: focused("Yes", image) and not focused("No", image))
+    assert shown, "the question does not open with the focus on Yes"
+    # Tab twice: Cancel; Enter answers it and the launcher stays.
+    run.x.key("Tab", settle=0.2)
+    run.x.key("Tab", settle=0)
+    _, moved = run.screen_until(5, lambda image: focused("Cancel", image) and not focused("Yes", image))
+    assert moved, "Tab did not move the focus to Cancel"
+    run.x.key("Return", settle=0)
+    expect(lambda: not run.x.shown(BOX_CAPTION), 5, "Enter on Cancel to close the question")
+    time.sleep(0.5)
+    assert run.x.shown(run.main_model.caption), "Cancel closed the launcher"
+    # N answers No: the folder is restored and the launcher ends.
+    run.click_main("Label1")
+    run.box(10, "the second exit question")
+    run.x.key("n", settle=0)
+    run.expect_end(15, "the launcher to end after N")
+    assert (folder(run) / "MyMap.pk3").exists() and (folder(run) / "Parked.pk3").exists(), \
+        f"No did not restore the folder: {sorted(os.listdir(folder(run)))}"
 
 
 def test_close_box_with_information_window_open(run, shots):

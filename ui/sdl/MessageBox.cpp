@@ -189,6 +189,7 @@ SDL_Point Placement(SDL_Window* owner, int width, int height) {
 
 BoxFont::BoxFont(double scale) : scale_(scale > 0 ? scale : 1.0) {
   if (TTF_Init() != 0) return;
+  ttfOpened_ = true;
   const std::string_view bytes = assets::Find(kFontFile);
   if (bytes.empty()) return;
   font_ = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
@@ -197,7 +198,7 @@ BoxFont::BoxFont(double scale) : scale_(scale > 0 ? scale : 1.0) {
 
 BoxFont::~BoxFont() {
   if (font_ != nullptr) TTF_CloseFont(font_);
-  TTF_Quit();  // counted: SDL_ttf stays open for the painter
+  if (ttfOpened_) TTF_Quit();  // counted: SDL_ttf stays open for the painter
 }
 
 TextSize BoxFont::Measure(std::string_view line) const {

@@ -29,6 +29,7 @@ class BoxFont {
 
  private:
   double scale_;
+  bool ttfOpened_ = false;
   TTF_Font* font_ = nullptr;
 };
 
