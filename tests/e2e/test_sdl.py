@@ -108,6 +108,9 @@ class Run:
     # ---- the launcher ----
 
     def start(self):
+        # The pointer left by an earlier test could lie where the new window opens or is moved
+        # to, and a move over Exit, say, changes what the launcher does on closing.
+        self.x.move(*FAR, settle=0)
         env = dict(os.environ)
         env["SDL_AUDIODRIVER"] = "dummy"
         # D-Bus and the X11 modules that SDL_Quit unloads leave blocks behind at exit; leaks of
