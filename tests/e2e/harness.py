@@ -13,7 +13,9 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
 from dataclasses import dataclass
 
@@ -153,6 +155,7 @@ class XDisplay:
         os.environ["DISPLAY"] = self.name
         os.environ.pop("WAYLAND_DISPLAY", None)
         self.manager = None
+        self.manager_home = None
         self.desktop = window_manager or "bare"
         if window_manager not in (None, "bare"):
             self.start_window_manager(window_manager)
@@ -162,8 +165,8 @@ class XDisplay:
         then names itself on the root window (_NET_SUPPORTING_WM_CHECK)."""
         assert name == "openbox", f"unknown window manager {name}"
         # Its own empty configuration folder: nothing of the machine's user settings counts.
-        home = os.path.join("/tmp", f"kolv2-e2e-openbox-{os.getpid()}-{self.name[1:]}")
-        os.makedirs(home, exist_ok=True)
+        home = tempfile.mkdtemp(prefix="kolv2-e2e-openbox-")
+        self.manager_home = home
         env = dict(os.environ, DISPLAY=self.name, HOME=home, XDG_CONFIG_HOME=home, XDG_CONFIG_DIRS="/etc/xdg")
         self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -186,6 +189,8 @@ class XDisplay:
         if self.server.poll() is None:
             self.server.kill()
         self.server.wait()
+        if self.manager_home:
+            shutil.rmtree(self.manager_home, ignore_errors=True)
 
     def tool(self, *args, timeout=20, check=True):
         result = subprocess.run(list(args), capture_output=True, text=True, timeout=timeout, check=False)
