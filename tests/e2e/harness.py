@@ -131,6 +131,8 @@ class XDisplay:
     a user would."""
 
     def __init__(self, width, height, limit=None, window_manager=None):
+        self.manager = None
+        self.manager_home = None
         read_end, write_end = os.pipe()
         # With a limit, Xvfb ends by itself after that many seconds, should the test be killed.
         bound = ["timeout", str(limit)] if limit else []
@@ -154,11 +156,13 @@ class XDisplay:
         self.size = (width, height)
         os.environ["DISPLAY"] = self.name
         os.environ.pop("WAYLAND_DISPLAY", None)
-        self.manager = None
-        self.manager_home = None
         self.desktop = window_manager or "bare"
         if window_manager not in (None, "bare"):
-            self.start_window_manager(window_manager)
+            try:
+                self.start_window_manager(window_manager)
+            except BaseException:
+                self.close()
+                raise
 
     def start_window_manager(self, name):
         """Starts the window manager on this display and waits until it manages windows: it
