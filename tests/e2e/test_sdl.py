@@ -113,15 +113,28 @@ class Run:
         self.x.move(*FAR, settle=0)
         env = dict(os.environ)
         env["SDL_AUDIODRIVER"] = "dummy"
+        # The display under test is X11: a failure to reach it is reported, not hidden by a fallback.
+        env["SDL_VIDEODRIVER"] = "x11"
         # D-Bus and the X11 modules that SDL_Quit unloads leave blocks behind at exit; leaks of
         # the launcher's own code are left to sdl_test, which runs on the dummy drivers.
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         env["PATH"] = f"{self.work / 'bin'}:{env['PATH']}"
-        with open(self.log, "ab") as log:
-            self.process = subprocess.Popen(["./kolv2"], cwd=self.game, env=env, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=subprocess.STDOUT,
-                                            preexec_fn=default_termination_signals)
-        window = self.x.wait_for_window(self.main_model.caption, 20, "the main window")
+        # On a loaded machine Xvfb may fail to take a new client now and then (Xlib's open of the
+        # display fails, and the launcher says it has no desktop): that start is tried again,
+        # and said so, while the display itself still answers.
+        for attempt in range(3):
+            before = self.log.stat().st_size if self.log.exists() else 0
+            with open(self.log, "ab") as log:
+                self.process = subprocess.Popen(["./kolv2"], cwd=self.game, env=env, stdin=subprocess.DEVNULL,
+                                                stdout=log, stderr=subprocess.STDOUT,
+                                                preexec_fn=default_termination_signals)
+            wait_until(lambda: self.x.find(self.main_model.caption) or self.ended(), 20)
+            refused = self.ended() and self.process.returncode == 1 and \
+                "x11 not available" in self.log.read_bytes()[before:].decode(errors="replace")
+            if not refused or attempt == 2 or not self.x.tool("xdpyinfo", check=False):
+                break
+            print(f"the X server did not take the launcher as a client (attempt {attempt + 1}); starting it again")
+        window = self.x.wait_for_window(self.main_model.caption, 5, "the main window")
         # Out of the way of the information window, which opens in the middle of the screen.
         self.x.move_window(window.id, 20, 20)
         self.main = self.x.find(self.main_model.caption)
