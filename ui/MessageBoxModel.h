@@ -77,8 +77,8 @@ class MessageBoxModel {
   // Where the icon goes; empty for a box without one.
   BoxRect IconRect() const { return iconRect_; }
   const std::vector<Button>& Buttons() const { return buttons_; }
-  // The label's top-left corner inside its button, and the underline of its access key
-  // (the first letter's width), for the back end to draw.
+  // A button label's size, and the width of its first letter, which the back end underlines
+  // as the button's access key.
   TextSize LabelSize(size_t button) const { return labelSizes_[button]; }
   int AccessKeyWidth(size_t button) const { return accessKeyWidths_[button]; }
 
