@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Redraws every picture of the launcher into this folder: the two window backgrounds, the gold
-# highlight images, the status and version labels, the pointing-hand cursor and the window icon.
+# highlight images, the status labels, the pointing-hand cursor and the window icon.
 # Needs ImageMagick 6 (convert, identify), python3 and the Debian font packages fonts-urw-base35 and
 # fonts-comic-neue; no network. Prints nothing but errors. Usage: assets/make-assets.sh
 set -euo pipefail
@@ -14,21 +14,16 @@ trap 'echo "make-assets: a command failed at line $LINENO" >&2' ERR
 export MAGICK_THREAD_LIMIT=1
 export MAGICK_TMPDIR="$tmp"
 
-# The version line shows major.minor.revision of the project's version (major.minor.build.revision).
-version=$(sed -n 's/^project(kolv2 VERSION \([0-9]*\)\.\([0-9]*\)\.[0-9]*\.\([0-9]*\).*/\1.\2.\3/p' "$out/../CMakeLists.txt")
-[ -n "$version" ] || { echo "make-assets: no version in CMakeLists.txt" >&2; exit 1; }
-
 urw=/usr/share/fonts/opentype/urw-base35
 kSans="$urw/NimbusSans-Bold.otf"
 kNarrow="$urw/NimbusSansNarrow-Bold.otf"
 kRoman="$urw/NimbusRoman-Bold.otf"
 kItalic="$urw/NimbusSans-BoldItalic.otf"
-kChancery="$urw/Z003-MediumItalic.otf"
 kComic=/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf
 
 die() { echo "make-assets: $*" >&2; exit 1; }
 
-for f in "$kSans" "$kNarrow" "$kRoman" "$kItalic" "$kChancery" "$kComic"; do
+for f in "$kSans" "$kNarrow" "$kRoman" "$kItalic" "$kComic"; do
   [ -r "$f" ] || die "font missing: $f (install fonts-urw-base35 and fonts-comic-neue)"
 done
 for tool in convert identify python3; do
@@ -270,9 +265,7 @@ label() {
 }
 label "$out/A_activated.png" 56 17 "$kComic" 13 'rgb(192,192,192)' 12 "Activated"
 label "$out/A_notice.png" 209 17 "$kComic" 13 'rgb(192,192,192)' 12 "Resetting intro movies, please wait!"
-# The chancery face has no bold cut; a hairline stroke in the text colour thickens it.
-label "$out/KOLVver.png" 153 17 "$kChancery" 13 white 12 "Launcher ver $version" -stroke white -strokewidth 0.35
-label "$out/KOLVver_initial.png" 153 17 "$kChancery" 13 white 12 "2.0" -stroke white -strokewidth 0.35
+# The information window's version line is no picture: the launcher draws it from its version.
 
 # ---------------------------------------------------------------------------------------------
 # Info window: 500 x 600, of which 499 x 597 show. Help text in white over a dark page with red

@@ -16,7 +16,7 @@ std::array<Control, kInfoControlCount> InitialControls() {
       {"Label3", K::Hotspot, {6840, 8640, 615, 375}, true, Cursor::Hand, "", ""},
       {"Label2", K::Hotspot, {2400, 8640, 2655, 255}, true, Cursor::Hand, "", ""},
       {"Label1", K::Hotspot, {2880, 8160, 1695, 255}, true, Cursor::Hand, "", ""},
-      {"KOLVver", K::TextLabel, {120, 8640, 2295, 255}, true, Cursor::Arrow, "", "2.0", 0, "KOLVver_initial.png"},
+      {"KOLVver", K::TextLabel, {120, 8640, 2295, 255}, true, Cursor::Arrow, "", "2.0"},
   }};
 }
 
@@ -68,8 +68,6 @@ void Info::Form_Activate() {
   Control& line = controls_[static_cast<size_t>(InfoControl::KOLVver)];
   line.text = "Launcher ver " + std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
               std::to_string(version.revision);
-  // assets/make-assets.sh draws this picture with the project's version, as the line reads.
-  line.picture = "KOLVver.png";
   toolkit_.ControlChanged(WindowId::Info, line);
 }
 

@@ -13,7 +13,9 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
 from dataclasses import dataclass
 
@@ -119,10 +121,18 @@ class Window:
     height: int
 
 
-class XDisplay:
-    """A private Xvfb display, and the tools that act on it as a user would."""
+# The desktops every window test runs on: a bare X server, and one with a real window manager
+# from Debian that places, decorates and focuses the windows as on a player's desktop.
+DESKTOPS = ("bare", "openbox")
 
-    def __init__(self, width, height, limit=None, server_args=()):
+
+class XDisplay:
+    """A private Xvfb display, with or without a window manager, and the tools that act on it as
+    a user would."""
+
+    def __init__(self, width, height, limit=None, window_manager=None, server_args=()):
+        self.manager = None
+        self.manager_home = None
         read_end, write_end = os.pipe()
         # With a limit, Xvfb ends by itself after that many seconds, should the test be killed.
         bound = ["timeout", str(limit)] if limit else []
@@ -144,13 +154,48 @@ class XDisplay:
             self.close()
             raise AssertionError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
+        self.size = (width, height)
         os.environ["DISPLAY"] = self.name
         os.environ.pop("WAYLAND_DISPLAY", None)
+        self.desktop = window_manager or "bare"
+        if window_manager not in (None, "bare"):
+            try:
+                self.start_window_manager(window_manager)
+            except BaseException:
+                self.close()
+                raise
+
+    def start_window_manager(self, name):
+        """Starts the window manager on this display and waits until it manages windows: it
+        then names itself on the root window (_NET_SUPPORTING_WM_CHECK)."""
+        assert name == "openbox", f"unknown window manager {name}"
+        # Its own empty configuration folder: nothing of the machine's user settings counts.
+        home = tempfile.mkdtemp(prefix="kolv2-e2e-openbox-")
+        self.manager_home = home
+        env = dict(os.environ, DISPLAY=self.name, HOME=home, XDG_CONFIG_HOME=home, XDG_CONFIG_DIRS="/etc/xdg")
+        self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def managing():
+            if self.manager.poll() is not None:
+                raise AssertionError(f"openbox ended with status {self.manager.returncode}")
+            return "window id #" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+
+        expect(managing, 20, "openbox to manage the display")
 
     def close(self):
+        if self.manager is not None and self.manager.poll() is None:
+            self.manager.terminate()
+            try:
+                self.manager.wait(5)
+            except subprocess.TimeoutExpired:
+                self.manager.kill()
+                self.manager.wait()
         if self.server.poll() is None:
             self.server.kill()
         self.server.wait()
+        if self.manager_home:
+            shutil.rmtree(self.manager_home, ignore_errors=True)
 
     def tool(self, *args, timeout=20, check=True):
         result = subprocess.run(list(args), capture_output=True, text=True, timeout=timeout, check=False)
@@ -167,9 +212,20 @@ class XDisplay:
             image.save(save_as)
         return image
 
+    def tree(self):
+        """The display's window tree. A window that goes while xwininfo reads the tree makes it
+        fail; the tree is then read again."""
+        for _ in range(20):
+            result = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=20,
+                                    check=False)
+            if result.returncode == 0:
+                return result.stdout
+            time.sleep(0.05)
+        raise AssertionError(f"xwininfo -root -tree keeps failing: {result.stderr.strip()}")
+
     def window_ids(self, title):
         """Ids of the windows with exactly that title, top-level or not."""
-        listing = self.tool("xwininfo", "-root", "-tree")
+        listing = self.tree()
         pattern = re.compile(r'^\s*(0x[0-9a-f]+) "(.*)":', re.MULTILINE)
         return [match.group(1) for match in pattern.finditer(listing) if match.group(2) == title]
 
@@ -186,7 +242,8 @@ class XDisplay:
         """The viewable window with exactly that title, or None."""
         for window_id in self.window_ids(title):
             info, number = self.window_info(window_id)
-            if "Map State: IsViewable" in info:
+            # A window gone meanwhile has no information, and is not shown.
+            if "Map State: IsViewable" in info and number("Width") is not None:
                 return Window(window_id, number("Absolute upper-left X"), number("Absolute upper-left Y"),
                               number("Width"), number("Height"))
         return None
@@ -202,7 +259,7 @@ class XDisplay:
         return window_id in self.window_ids_all()
 
     def window_ids_all(self):
-        listing = self.tool("xwininfo", "-root", "-tree")
+        listing = self.tree()
         return re.findall(r"^\s*(0x[0-9a-f]+) ", listing, re.MULTILINE)
 
     def wait_for_window(self, title, seconds, what):
@@ -236,7 +293,24 @@ class XDisplay:
         time.sleep(settle)
 
     def move_window(self, window_id, x, y):
-        self.tool("xdotool", "windowmove", "--sync", window_id, str(x), str(y), timeout=5)
+        """Asks for the window to be moved there and waits until it has moved and stopped. A
+        window manager puts its frame there, so the client area lands beside the decorations:
+        read the window's place again afterwards."""
+
+        def place():
+            _, number = self.window_info(window_id)
+            return number("Absolute upper-left X"), number("Absolute upper-left Y")
+
+        before = place()
+        self.tool("xdotool", "windowmove", window_id, str(x), str(y), timeout=5)
+        last = before
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            time.sleep(0.15)
+            now = place()
+            if now == (x, y) or (now != before and now == last):
+                break
+            last = now
 
 
 # ---- pixel measures on Pillow pictures ----

@@ -4,8 +4,13 @@ window, the exit question answered Cancel and No (input and close requests given
 dropped), closing the main window with the advisory message, windows left for the window
 manager to place, and termination signals that end the launcher at once whatever is open.
 
+Every test runs twice: on a bare X server and under a window manager (openbox) that places and
+decorates the windows. Places on the screen come from the models (the windows' controls, the
+message boxes' buttons) and from where the windows are seen, never from fixed offsets.
+
 Configuration (set by tests/sdl/CMakeLists.txt): KOLV2_E2E_LAUNCHER (kolv2), KOLV2_E2E_CLOSER
-(asks a window to close as a window manager does), KOLV2_E2E_THEME (an mp3).
+(asks a window to close as a window manager does), KOLV2_E2E_BOX_GEOMETRY (prints where the
+message boxes put their buttons), KOLV2_E2E_THEME (an mp3).
 """
 
 import os
@@ -16,7 +21,9 @@ import time
 
 import pytest
 
-from harness import (BOX_CAPTION, Rect, XDisplay, children_of, count_colour, count_differing, crop, expect,
+import json
+
+from harness import (BOX_CAPTION, DESKTOPS, Rect, XDisplay, children_of, count_colour, count_differing, crop, expect,
                      load_geometry, processes_named, running, setting, wait_until)
 
 FAR = (1200, 700)  # a screen point outside every window
@@ -25,11 +32,26 @@ WHITE = (0xFF, 0xFF, 0xFF)
 EMPTY_SPOT = (212, 70)  # a client pixel of the main window on no control
 
 
-@pytest.fixture(scope="module")
-def display():
-    x = XDisplay(1280, 800)
+INFORMATION_BLUE = (30, 100, 200)
+FOCUS_BLUE = (0, 120, 215)
+
+
+@pytest.fixture(scope="module", params=DESKTOPS)
+def display(request):
+    x = XDisplay(1280, 800, window_manager=request.param)
     yield x
     x.close()
+
+
+@pytest.fixture(scope="module")
+def box_buttons():
+    """Where the message boxes put their buttons: {"yes-no-cancel": {"Yes": (dx, dy, w, h), ...}},
+    relative to the client area's bottom centre."""
+    result = subprocess.run([setting("KOLV2_E2E_BOX_GEOMETRY")], capture_output=True, text=True, timeout=30,
+                            check=False, env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    assert result.returncode == 0, f"kolv2_box_geometry failed: {result.stderr}"
+    return {kind: {label: tuple(rect) for label, rect in buttons.items()}
+            for kind, buttons in json.loads(result.stdout).items()}
 
 
 @pytest.fixture(scope="module")
@@ -86,17 +108,33 @@ class Run:
     # ---- the launcher ----
 
     def start(self):
+        # The pointer left by an earlier test could lie where the new window opens or is moved
+        # to, and a move over Exit, say, changes what the launcher does on closing.
+        self.x.move(*FAR, settle=0)
         env = dict(os.environ)
         env["SDL_AUDIODRIVER"] = "dummy"
+        # The display under test is X11: a failure to reach it is reported, not hidden by a fallback.
+        env["SDL_VIDEODRIVER"] = "x11"
         # D-Bus and the X11 modules that SDL_Quit unloads leave blocks behind at exit; leaks of
         # the launcher's own code are left to sdl_test, which runs on the dummy drivers.
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         env["PATH"] = f"{self.work / 'bin'}:{env['PATH']}"
-        with open(self.log, "ab") as log:
-            self.process = subprocess.Popen(["./kolv2"], cwd=self.game, env=env, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=subprocess.STDOUT,
-                                            preexec_fn=default_termination_signals)
-        window = self.x.wait_for_window(self.main_model.caption, 20, "the main window")
+        # On a loaded machine Xvfb may fail to take a new client now and then (Xlib's open of the
+        # display fails, and the launcher says it has no desktop): that start is tried again,
+        # and said so, while the display itself still answers.
+        for attempt in range(3):
+            before = self.log.stat().st_size if self.log.exists() else 0
+            with open(self.log, "ab") as log:
+                self.process = subprocess.Popen(["./kolv2"], cwd=self.game, env=env, stdin=subprocess.DEVNULL,
+                                                stdout=log, stderr=subprocess.STDOUT,
+                                                preexec_fn=default_termination_signals)
+            wait_until(lambda: self.x.find(self.main_model.caption) or self.ended(), 20)
+            refused = self.ended() and self.process.returncode == 1 and \
+                "x11 not available" in self.log.read_bytes()[before:].decode(errors="replace")
+            if not refused or attempt == 2 or not self.x.tool("xdpyinfo", check=False):
+                break
+            print(f"the X server did not take the launcher as a client (attempt {attempt + 1}); starting it again")
+        window = self.x.wait_for_window(self.main_model.caption, 5, "the main window")
         # Out of the way of the information window, which opens in the middle of the screen.
         self.x.move_window(window.id, 20, 20)
         self.main = self.x.find(self.main_model.caption)
@@ -167,6 +205,27 @@ class Run:
 
     def box(self, seconds, what):
         return self.x.wait_for_window(BOX_CAPTION, seconds, what)
+
+    def box_button(self, box, buttons, label):
+        """The screen rectangle of a message box's button, where the box model puts it."""
+        dx, dy, w, h = buttons[label]
+        return Rect(box.x + box.width // 2 + dx, box.y + box.height + dy, w, h)
+
+    def expect_modal_over_main(self, box):
+        """The box is a modal dialog transient for the main window and centred over it."""
+        transient = self.x.property(box.id, "WM_TRANSIENT_FOR")
+        assert int(transient.split("#")[-1].strip(), 16) == int(self.main.id, 16), \
+            f"the box is not transient for the main window: {transient}"
+        assert "_NET_WM_STATE_MODAL" in self.x.property(box.id, "_NET_WM_STATE"), "the box is not modal"
+        assert "_NET_WM_WINDOW_TYPE_DIALOG" in self.x.property(box.id, "_NET_WM_WINDOW_TYPE")
+        main = self.x.find(self.main_model.caption)
+        # Centred over the main window, as far as the screen allows.
+        screen_width, screen_height = self.x.size
+        expected = (min(max(main.x + (main.width - box.width) / 2, 0), screen_width - box.width),
+                    min(max(main.y + (main.height - box.height) / 2, 0), screen_height - box.height))
+        # A window manager may move the box by its decorations' size.
+        assert abs(box.x - expected[0]) <= 40 and abs(box.y - expected[1]) <= 40, \
+            f"the box at {box} is not centred over the main window at {main}"
 
     # ---- what is on the screen ----
 
@@ -253,7 +312,7 @@ def test_hover_only_activate_and_mod_play(run, shots):
                    f"pixels of MP changed, {count_colour(crop(hover, tooltip_area()), TOOLTIP_COLOUR)} "
                    "tooltip pixels")
     assert count_differing(crop(idle, sp), crop(hover, sp)) == 0, "Standard Play changed too"
-    run.save(shots, "main-hover.png", hover, run.main)
+    run.save(shots, f"main-hover-{run.x.desktop}.png", hover, run.main)
 
     # Leaving the window at once puts the highlight out.
     run.x.move(*FAR, settle=0)
@@ -299,7 +358,7 @@ def test_hover_only_activate_and_mod_play(run, shots):
 def test_information_window(run, shots):
     run.start()
     info = run.open_info()
-    run.save(shots, "info.png", run.x.shot(), info)
+    run.save(shots, f"info-{run.x.desktop}.png", run.x.shot(), info)
     size = (info.width, info.height)
     assert size == (run.info_model.width, run.info_model.height), f"info window client is {size}"
 
@@ -322,7 +381,7 @@ def test_information_window(run, shots):
     run.open_info()
 
 
-def test_exit_question_cancel_then_no(run, shots):
+def test_exit_question_cancel_then_no(run, shots, box_buttons):
     run.start()
     game_log = run.game / "game.log"
     run.click_main("Label4")
@@ -333,13 +392,18 @@ def test_exit_question_cancel_then_no(run, shots):
     run.point_away()
     run.click_main("Label1")
     box = run.box(10, "the exit question")
-    run.save(shots, "exit-question.png", run.x.shot(), box)
+    run.expect_modal_over_main(box)
+    run.save(shots, f"exit-question-{run.x.desktop}.png", run.x.shot(), box)
     # The box is modal: a click on Mod Play or a close request to the main window meanwhile must
-    # not run afterwards.
+    # not run afterwards. The box is moved off the main window first, so the click reaches it.
+    run.x.move_window(box.id, 700, 500)
+    box = run.box(5, "the exit question after its move")
+    assert not window_rect(box).contains(*run.main_area("Label4").centre()), "the box still covers Mod Play"
     run.click_main("Label4")
     run.close_request(run.main)
     time.sleep(0.5)
-    run.x.key("Escape", window=box.id, settle=0)
+    # The box has the keyboard: Escape needs no window of its own.
+    run.x.key("Escape", settle=0)
     expect(lambda: not run.x.shown(BOX_CAPTION), 5, "Escape to close the question")
     time.sleep(1)
     assert run.x.shown(run.main_model.caption), "Cancel closed the launcher"
@@ -350,14 +414,44 @@ def test_exit_question_cancel_then_no(run, shots):
     # Exit answered No restores the folder and ends the launcher, with no advisory.
     run.click_main("Label1")
     box = run.box(10, "the second exit question")
-    # A message box's buttons sit centred on its bottom row: with three, No is the middle one.
-    run.point(box.x + box.width // 2, box.y + box.height - 42)
+    run.point(*run.box_button(box, box_buttons["yes-no-cancel"], "No").centre())
     run.x.click(settle=0.4)
     run.expect_end(15, "the launcher to end after No")
     main = folder(run)
     for restored in ("MyMap.pk3", "custom.pk3", "Parked.pk3", "zzz_kolv2_pak1.pk3", "maps"):
         assert (main / restored).exists(), f"No did not restore main/{restored}: {sorted(os.listdir(main))}"
     assert (main / "video/intro.RoQ").read_text() == "the game's own intro\n", "the game's intro not restored"
+
+
+def test_exit_question_by_keyboard(run, box_buttons):
+    """The question opens with the keyboard on Yes, its default, shown where the model puts the
+    button; Tab moves on, Enter takes the focused button, the underlined letters answer."""
+    run.start()
+    run.click_main("Label1")
+    box = run.box(10, "the exit question")
+    buttons = box_buttons["yes-no-cancel"]
+
+    def focused(label, image):
+        return count_colour(crop(image, run.box_button(box, buttons, label)), FOCUS_BLUE, fuzz=0.1) > 20
+
+    _, shown = run.screen_until(5, lambda image: focused("Yes", image) and not focused("No", image))
+    assert shown, "the question does not open with the focus on Yes"
+    # Tab twice: Cancel; Enter answers it and the launcher stays.
+    run.x.key("Tab", settle=0.2)
+    run.x.key("Tab", settle=0)
+    _, moved = run.screen_until(5, lambda image: focused("Cancel", image) and not focused("Yes", image))
+    assert moved, "Tab did not move the focus to Cancel"
+    run.x.key("Return", settle=0)
+    expect(lambda: not run.x.shown(BOX_CAPTION), 5, "Enter on Cancel to close the question")
+    time.sleep(0.5)
+    assert run.x.shown(run.main_model.caption), "Cancel closed the launcher"
+    # N answers No: the folder is restored and the launcher ends.
+    run.click_main("Label1")
+    run.box(10, "the second exit question")
+    run.x.key("n", settle=0)
+    run.expect_end(15, "the launcher to end after N")
+    assert (folder(run) / "MyMap.pk3").exists() and (folder(run) / "Parked.pk3").exists(), \
+        f"No did not restore the folder: {sorted(os.listdir(folder(run)))}"
 
 
 def test_close_box_with_information_window_open(run, shots):
@@ -367,8 +461,13 @@ def test_close_box_with_information_window_open(run, shots):
     box = run.box(10, "the advisory message after the close box")
     assert not run.x.shown(run.main_model.caption), "the main window is still there"
     assert not run.x.shown(run.info_model.caption), "the information window is still there"
-    run.save(shots, "advisory.png", run.x.shot(), box)
-    run.x.key("Return", window=box.id, settle=0)
+    image = run.x.shot()
+    run.save(shots, f"advisory-{run.x.desktop}.png", image, box)
+    # An information box shows its icon.
+    assert count_colour(crop(image, window_rect(box)), INFORMATION_BLUE, fuzz=0.08) > 100, \
+        "the advisory message shows no information icon"
+    # Return takes the default button, OK; the box has the keyboard.
+    run.x.key("Return", settle=0)
     run.expect_end(10, "the launcher to end after the advisory")
     main = folder(run)
     assert (main / "Parked.hpa").exists() and (main / "MyMap.pk3").exists(), "closing changed the folder"

@@ -14,32 +14,19 @@ import subprocess
 
 import pytest
 
-from harness import XDisplay, count_colour, count_differing, crop, expect, load_geometry, setting, wait_until, Rect
+from harness import DESKTOPS, XDisplay, count_colour, count_differing, crop, expect, load_geometry, setting, wait_until, Rect
 
 FOCUS_FRAME = (0xFF, 0xEC, 0x80)
 TOOLTIP_COLOUR = (0xFF, 0xFF, 0xE1)
 FAR = (1500, 950)  # a screen point outside every window
 
 
-def start_window_manager(display):
-    """openbox on the display, once it has taken the screen."""
-    manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display.name),
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    expect(lambda: "window id" in display.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 15,
-           "openbox to manage the screen")
-    return manager
-
-
-@pytest.fixture(scope="module", params=["bare X server", "openbox"])
+@pytest.fixture(scope="module", params=DESKTOPS)
 def display(request):
     # Without -noreset the server would forget the desktop's resources (Xft.dpi) whenever its
     # last client leaves, as between xrdb and the launcher.
-    x = XDisplay(1600, 1000, server_args=("-noreset",))
-    manager = start_window_manager(x) if request.param == "openbox" else None
+    x = XDisplay(1600, 1000, window_manager=request.param, server_args=("-noreset",))
     yield x
-    if manager:
-        manager.kill()
-        manager.wait()
     x.close()
 
 

@@ -40,6 +40,19 @@ Uint32 Pixel(const SDL_Surface* surface, int x, int y) {
   return ::testing::AssertionSuccess();
 }
 
+// Pixels inside `area` whose red, green and blue all lie above 200.
+int CountWhitish(const SDL_Surface* surface, const SDL_Rect& area) {
+  int count = 0;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(Pixel(surface, x, y), surface->format, &r, &g, &b);
+      count += r > 200 && g > 200 && b > 200;
+    }
+  }
+  return count;
+}
+
 SurfacePtr Copy(const SDL_Surface* surface) {
   return SurfacePtr(SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(surface), SDL_PIXELFORMAT_ARGB8888, 0));
 }
@@ -256,16 +269,39 @@ TEST_F(SdlToolkitTest, TheInfoWindowShowsItsVersionLine) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->w, 499);
   EXPECT_EQ(shown->h, 597);
+  // The picture everywhere but on the version line, which shows white text.
   SurfacePtr background = LoadEmbeddedPicture("info.jpg");
   SurfacePtr clipped = Copy(shown.get());
   SDL_BlitSurface(background.get(), nullptr, clipped.get(), nullptr);
-  SDL_Rect area{};
-  SurfacePtr expected = WithPicture(clipped.get(), "KOLVver.png", 8, 576, &area);
-  EXPECT_TRUE(SameIn(shown.get(), expected.get(), {0, 0, shown->w, shown->h}));
+  const SDL_Rect line{8, 576, 153, 17};
+  EXPECT_TRUE(SameIn(shown.get(), clipped.get(), {0, 0, shown->w, line.y}));
+  EXPECT_TRUE(SameIn(shown.get(), clipped.get(), {line.x + line.w, line.y, shown->w - line.x - line.w, 17}));
+  EXPECT_GT(CountWhitish(shown.get(), line), 20) << "no version line drawn";
 
   windows_->InfoWindow().CloseBox();
   EXPECT_EQ(SdlIdOf(kInfoCaption), 0u);
   EXPECT_FALSE(toolkit_->RenderClient(WindowId::Info));
+}
+
+// The version line is drawn from the launcher's version, not from a picture that could keep an
+// old number: another version draws another line, and the line drawn is the version's.
+TEST_F(SdlToolkitTest, TheVersionLineIsDrawnFromTheLaunchersVersion) {
+  windows_->InfoWindow().Show();
+  const Control& line = windows_->InfoWindow().Get(InfoControl::KOLVver);
+  ASSERT_EQ(line.text, std::string("Launcher ver ") + kShownVersion);
+  const SDL_Rect area{8, 576, 153, 17};
+  SurfacePtr current = toolkit_->RenderClient(WindowId::Info);
+  const std::string versions[] = {std::string("Launcher ver ") + std::to_string(kVersionMajor + 1) + ".0.0",
+                                  std::string("Launcher ver ") + std::to_string(kVersionMajor) + "." +
+                                      std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision + 1)};
+  for (const std::string& other : versions) {
+    const_cast<Control&>(line).text = other;
+    SurfacePtr drawn = toolkit_->RenderClient(WindowId::Info);
+    EXPECT_FALSE(SameIn(drawn.get(), current.get(), area)) << other << " is drawn as " << kShownVersion;
+  }
+  // Activation writes the version again, and the line drawn is the first one again.
+  windows_->InfoWindow().Form_Activate();
+  EXPECT_TRUE(SameIn(toolkit_->RenderClient(WindowId::Info).get(), current.get(), area));
 }
 
 TEST_F(SdlToolkitTest, EachLinkAddressIsDrawnInsideItsClickTarget) {

@@ -49,9 +49,4 @@ DisplayScale ReadDesktopScale() {
   return DesktopScaleFrom(gdkScale != nullptr ? gdkScale : "", XftDpi());
 }
 
-DisplayScale DesktopScale() {
-  static const DisplayScale scale = ReadDesktopScale();
-  return scale;
-}
-
 }  // namespace kolv2::ui::sdl

@@ -8,7 +8,4 @@ namespace kolv2::ui::sdl {
 // display SDL uses (on X11 only), else 1. Needs SDL's video subsystem.
 DisplayScale ReadDesktopScale();
 
-// The scale the launcher's windows and boxes are drawn at: the first reading of this run.
-DisplayScale DesktopScale();
-
 }  // namespace kolv2::ui::sdl

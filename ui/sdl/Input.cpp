@@ -28,6 +28,9 @@ Input::Input(Frames& frames, Tooltip& tooltip, SDL_Surface* hand, const DisplayS
   // down, so a click on the main window while the info window is active would go astray. The
   // window system's own implicit grab already sends the release where the press went.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // A click on the window that is not the active one both activates it and clicks there, as on
+  // Windows; SDL 2 would drop a click that a window manager turned into a focus change.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (hand != nullptr) {
     // The pointer grows with the desktop's scale like everything else in the window.
     SurfacePtr scaled;

@@ -16,6 +16,18 @@ constexpr SDL_Color kLabelText{192, 192, 192, 255};
 // The keyboard focus: a light frame that stands out on both windows' dark pictures.
 constexpr SDL_Color kFocusFrame{255, 236, 128, 255};
 constexpr int kFocusGap = 2;  // layout pixels between the control and its frame
+// The information window's version line: white chancery italic, thickened as the face has no
+// bold cut. Drawn from the model's text, so it always shows the launcher's own version.
+constexpr std::string_view kVersionLine = "KOLVver";
+constexpr std::string_view kVersionFontFile = "Z003-MediumItalic.otf";
+constexpr int kVersionFontPixels = 13;
+constexpr SDL_Color kVersionText{255, 255, 255, 255};
+
+TTF_Font* OpenEmbeddedFont(std::string_view file, int pixels) {
+  const std::string_view font = assets::Find(file);
+  if (font.empty()) return nullptr;
+  return TTF_OpenFontRW(SDL_RWFromConstMem(font.data(), static_cast<int>(font.size())), 1, pixels);
+}
 
 int Pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
@@ -87,16 +99,15 @@ void Frame1px(SDL_Surface* target, const SDL_Rect& r, Uint32 colour) {
 
 Painter::Painter(DisplayScale scale) : scale_(scale) {
   if (TTF_Init() == 0) {
-    const std::string_view font = assets::Find(kFontFile);
-    if (!font.empty()) {
-      font_ = TTF_OpenFontRW(SDL_RWFromConstMem(font.data(), static_cast<int>(font.size())), 1,
-                             scale_.ToDevice(kFontPixels));
-    }
+    font_ = OpenEmbeddedFont(kFontFile, scale_.ToDevice(kFontPixels));
+    versionFont_ = OpenEmbeddedFont(kVersionFontFile, scale_.ToDevice(kVersionFontPixels));
+    if (versionFont_ != nullptr) TTF_SetFontStyle(versionFont_, TTF_STYLE_BOLD);
   }
 }
 
 Painter::~Painter() {
   if (font_ != nullptr) TTF_CloseFont(font_);
+  if (versionFont_ != nullptr) TTF_CloseFont(versionFont_);
   if (TTF_WasInit() != 0) TTF_Quit();
 }
 
@@ -152,6 +163,8 @@ void Painter::PaintControl(SDL_Surface* target, const Control& control) {
       SDL_Surface* picture = control.picture.empty() ? nullptr : ScaledPicture(control.picture);
       if (picture != nullptr) {
         SDL_BlitSurface(picture, nullptr, target, &at);
+      } else if (control.name == kVersionLine && versionFont_ != nullptr) {
+        PaintText(target, control.text, kVersionText, at.x, at.y, versionFont_);
       } else {
         PaintText(target, control.text, kLabelText, at.x, at.y);
       }
@@ -181,9 +194,10 @@ void Painter::PaintCheckBox(SDL_Surface* target, const Control& box) {
   }
 }
 
-void Painter::PaintText(SDL_Surface* target, std::string_view text, SDL_Color colour, int x, int y) {
-  if (font_ == nullptr || text.empty()) return;
-  SurfacePtr rendered(TTF_RenderUTF8_Blended(font_, std::string(text).c_str(), colour));
+void Painter::PaintText(SDL_Surface* target, std::string_view text, SDL_Color colour, int x, int y, TTF_Font* font) {
+  if (font == nullptr) font = font_;
+  if (font == nullptr || text.empty()) return;
+  SurfacePtr rendered(TTF_RenderUTF8_Blended(font, std::string(text).c_str(), colour));
   if (!rendered) return;
   SDL_Rect at{x, y, rendered->w, rendered->h};
   SDL_BlitSurface(rendered.get(), nullptr, target, &at);

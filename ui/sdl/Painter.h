@@ -46,8 +46,9 @@ class Painter {
   // The window's client area into `target`; `focused`: the window has the keyboard, which the
   // check box shows with its focus frame.
   void PaintWindow(const WindowModel& window, SDL_Surface* target, bool focused);
-  // One line of text with its top left corner at (x, y); nothing without a font.
-  void PaintText(SDL_Surface* target, std::string_view text, SDL_Color colour, int x, int y);
+  // One line of text with its top left corner at (x, y), in `font` or else the label font;
+  // nothing without a font.
+  void PaintText(SDL_Surface* target, std::string_view text, SDL_Color colour, int x, int y, TTF_Font* font = nullptr);
   // An embedded picture, decoded once; null when it is missing.
   SDL_Surface* Picture(std::string_view name);
   // The same picture at the desktop's scale, made once.
@@ -65,6 +66,7 @@ class Painter {
   std::map<std::string, SurfacePtr, std::less<>> pictures_;
   std::map<std::string, SurfacePtr, std::less<>> scaledPictures_;
   TTF_Font* font_ = nullptr;
+  TTF_Font* versionFont_ = nullptr;
 };
 
 // Filled rectangles, for the painter and the tooltip.

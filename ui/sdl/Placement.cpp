@@ -4,6 +4,7 @@
 
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #endif
 
@@ -29,6 +30,33 @@ void LetWindowManagerPlace(SDL_Window* window) {
   XFree(hints);
 #else
   (void)window;
+#endif
+}
+
+void MarkAsModalDialog(SDL_Window* window, SDL_Window* owner) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  SDL_SysWMinfo ownerInfo;
+  SDL_VERSION(&ownerInfo.version);
+  // SDL 2's own modal mark leaves the transient hint pointing at the root window.
+  if (owner != nullptr && SDL_GetWindowWMInfo(owner, &ownerInfo) == SDL_TRUE && ownerInfo.subsystem == SDL_SYSWM_X11) {
+    XSetTransientForHint(display, xwindow, ownerInfo.info.x11.window);
+  }
+  Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  // Read by the window manager when the window is mapped; later changes would be requests.
+  Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+  XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
+                  reinterpret_cast<unsigned char*>(&modal), 1);
+  XFlush(display);
+#else
+  (void)window;
+  (void)owner;
 #endif
 }
 

@@ -9,4 +9,9 @@ namespace kolv2::ui::sdl {
 // such choice.
 void LetWindowManagerPlace(SDL_Window* window);
 
+// Marks a new window, before it is first shown, as a modal dialog (a message box) transient
+// for `owner` (none: for no window), so that a window manager decorates and stacks it as one
+// over its owner. Does nothing where the window system has no such marks.
+void MarkAsModalDialog(SDL_Window* window, SDL_Window* owner);
+
 }  // namespace kolv2::ui::sdl

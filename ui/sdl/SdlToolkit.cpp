@@ -73,7 +73,15 @@ BoxAnswer SdlToolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon
   }
   // A held pointer grab would keep every click away from the box.
   input_.ReleaseGrab();
-  const BoxAnswer answer = ShowMessageBox(text, buttons, icon);
+  // The box belongs to the main window while it is on the screen, else to the information window.
+  SDL_Window* owner = nullptr;
+  for (WindowId id : {WindowId::Modl, WindowId::Info}) {
+    if (owner == nullptr && frames_.Exists(id) && frames_.At(id).shown) owner = frames_.At(id).window;
+  }
+  // The box is drawn at the windows' scale, its text at the scaled font size.
+  const BoxAnswer answer = ShowMessageBox(text, buttons, icon, owner, scale_.Factor(), [this](Uint32 sdlId) {
+    if (const std::optional<WindowId> id = frames_.IdOf(sdlId)) Present(*id);
+  });
   input_.DropPendingInput();
   input_.ApplyCapture();
   return answer;

@@ -18,8 +18,8 @@ class Windows;
 namespace kolv2::ui::sdl {
 
 // The window models on SDL2, wired from small parts: the real windows (Frames), the Painter
-// that draws a window as its model says, the Tooltip, the Input that feeds the models, SDL
-// message boxes (MessageBox) and SDL_mixer for the themes (MixerSink behind the music
+// that draws a window as its model says, the Tooltip, the Input that feeds the models, the
+// message boxes it draws itself (MessageBox) and SDL_mixer for the themes (MixerSink behind the music
 // commands).
 class SdlToolkit final : public Toolkit {
  public:
