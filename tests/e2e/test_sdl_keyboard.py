@@ -248,3 +248,31 @@ def test_windows_follow_the_desktop_scale(launchers, settings, factor):
     # a margin, each scaled (checked against the size at factor 1, between 15 and 20 pixels).
     height = bottom - top + 1
     assert 15 * factor <= height <= 21 * factor, f"tooltip {height} pixels high at factor {factor}"
+
+
+def test_message_boxes_follow_the_desktop_scale(launchers):
+    """The exit question is drawn at the windows' scale: at GDK_SCALE 2 its box is twice the size
+    of the one at scale 1, its text laid out the same way at twice the font size."""
+    sizes = {}
+    for scale in ("1", "2"):
+        run = launchers(gdk_scale=scale)
+        x = run.x
+        # Given the keyboard by a click on no control, the window's focus starts on the check box,
+        # two Tabs from Exit.
+        empty = next((px, py) for py in range(0, run.model.height, 5) for px in range(0, run.model.width, 5)
+                     if not run.model.hit(px, py))
+        x.move(run.main.x + round(empty[0] * run.factor()), run.main.y + round(empty[1] * run.factor()))
+        x.click()
+        x.move(*FAR)
+        x.key("Tab", settle=0.2)
+        x.key("Tab", settle=0.2)
+        x.key("Return", settle=0)
+        box = x.wait_for_window("Kolv2", 10, f"the exit question at scale {scale}")
+        sizes[scale] = (box.width, box.height)
+        x.key("Escape", settle=0)
+        expect(lambda: not x.shown("Kolv2"), 10, "Escape to close the exit question")
+        run.stop()
+    (w1, h1), (w2, h2) = sizes["1"], sizes["2"]
+    # Font line heights do not grow exactly with the size: a few per cent either way.
+    assert abs(w2 - 2 * w1) <= 0.06 * w2 and abs(h2 - 2 * h1) <= 0.06 * h2, \
+        f"the exit question is {w2}x{h2} at scale 2 and {w1}x{h1} at scale 1"
