@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/GameFolder.h"
-#include "engine/posix/PosixFileSystem.h"
+#include "engine/linux/PosixFileSystem.h"
 
 namespace {
 namespace fs = std::filesystem;
