@@ -11,14 +11,8 @@ std::string TrimBlanks(std::string_view text) {
 }
 
 void Launcher::Main(const std::string& currentDirectory, const std::string& commandLine) {
-  for (size_t i = 0; i < kOriginalPaks.size(); ++i) module_.OriginalPaks[i] = std::string(kOriginalPaks[i]);
-  module_.ModPakPrefix = std::string(kModPakPrefix);
+  module_ = Kolv2Module{};
   module_.GameRoot = currentDirectory;
-  module_.ExitAnswered = false;
-  module_.WindowClosing = false;
-  module_.ExitHotspotVisited = false;
-  module_.DeveloperMode = false;
-  module_.ActiveGameStatus = std::string(kStatusAtStart);
 
   if (!files_.ExistsAsFile(RelPath{"mohaa.exe"})) {
     gameMissing_ = true;

@@ -41,23 +41,35 @@ class Launcher {
   void UseStartupChecks(StartupChecks& checks) { checks_ = &checks; }
 
   // Start-up in `currentDirectory` (the game folder, without a trailing separator) with the
-  // launcher's own command line (the text after the program's name).
+  // launcher's own command line (the text after the program's name). Without mohaa.exe it
+  // says so and ends; where the main folder may not be changed it ends as MayChangeGameFolder
+  // decided. Otherwise it loads the main window, keeps the first intro copies and shows the
+  // window, or for the developer start runs DeveloperSwitch and leaves without a window
+  // whether the switch passed or not.
   void Main(const std::string& currentDirectory, const std::string& commandLine);
 
-  // The exit paths: the Exit hotspot's click, the main window's unload, the program's end.
+  // The exit paths. Each stops the theme music first and ends in RestoreGameFolder.
+  // The Exit hotspot's click: the exit question decides.
   void ExitClicked();
+  // The main window's unload: closes without the question and without restoring.
   void MainWindowUnloading();
+  // The program's end: closes the same way, after the advice to use [exit] when the pointer
+  // never visited the Exit hotspot (not for the developer start).
   void ProgramTerminating();
+  // The pointer was over the Exit hotspot: the player knows where to leave.
+  void ExitHotspotVisited() { module_.ExitHotspotVisited = true; }
 
-  Kolv2Module& Module() { return module_; }
+  // The run's state, to read; it changes only through the calls above and the sequences.
+  const Kolv2Module& Module() const { return module_; }
   RunOutcome Outcome() const {
     RunOutcome outcome;
     outcome.gameMissing = gameMissing_;
     outcome.folderLocked = folderLocked_;
-    outcome.failureBoxes = folder_.FailureBoxes;
-    outcome.failedStarts = folder_.FailedStarts;
+    outcome.failureBoxes = folder_.FailureBoxes();
+    outcome.failedStarts = folder_.FailedStarts();
     return outcome;
   }
+  // The sequences that the windows' play hotspots run.
   GameFolder& Folder() { return folder_; }
 
  private:
@@ -65,7 +77,7 @@ class Launcher {
   // administrator rights took over, or the player was told; start-up then ends.
   bool MayChangeGameFolder(const std::string& commandLine);
 
-  Kolv2Module module_;
+  Kolv2Module module_;  // this run's state; the Launcher owns it and lends it to folder_
   StartupChecks* checks_ = nullptr;
   FileSystem& files_;
   AppWindows& windows_;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/GameFolder.h"
-#include "engine/posix/PosixFileSystem.h"
+#include "engine/linux/PosixFileSystem.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -74,9 +74,6 @@ double CpuSeconds() {
 double EngineRun(const fs::path& root, int count, int& listings, int& enumerations) {
   MakeFolder(root, count);
   kolv2::Kolv2Module module;
-  for (size_t i = 0; i < kolv2::kOriginalPaks.size(); ++i)
-    module.OriginalPaks[i] = std::string(kolv2::kOriginalPaks[i]);
-  module.ModPakPrefix = std::string(kolv2::kModPakPrefix);
   module.GameRoot = root.string();
   kolv2::PosixFileSystem files(root.string());
   QuietWindows windows;

@@ -125,9 +125,6 @@ bool Parked(const std::wstring& root) {
 double EngineRun(const std::wstring& root, int count) {
   MakeGameFolder(root, count);
   kolv2::Kolv2Module module;
-  for (size_t i = 0; i < kolv2::kOriginalPaks.size(); ++i)
-    module.OriginalPaks[i] = std::string(kolv2::kOriginalPaks[i]);
-  module.ModPakPrefix = std::string(kolv2::kModPakPrefix);
   module.GameRoot = kolv2::Utf8Text(root);
   const std::unique_ptr<kolv2::FileSystem> files = kolv2::MakeGameFileSystem(module.GameRoot);
   QuietWindows windows;

@@ -7,15 +7,6 @@
 namespace kolv2 {
 namespace {
 
-bool ModificationArchive(const std::string& name) {
-  return SameFirst13Characters(name, kModPakPrefix) || SameFirst13Characters(name, kMapPakPrefix);
-}
-
-bool GameArchive(const std::string& name) {
-  return std::any_of(kOriginalPaks.begin(), kOriginalPaks.end(),
-                     [&](std::string_view entry) { return EqualsIgnoringCase(name, entry); });
-}
-
 // The name of an entry of main as it is on disk.
 std::string OnDisk(FileSystem& files, const RelPath& path) {
   const std::string full = files.FullPath(path);
@@ -44,11 +35,11 @@ bool ReadFolderStatus(FileSystem& files, FolderStatus& status, FileFailure& fail
   std::vector<std::string> forPlain;
   // The steps of Mod Play and Standard Play, as tests of what they would change.
   for (const std::string& name : active) {
-    const bool modification = ModificationArchive(name);
-    if (!modification && !GameArchive(name)) forModification.push_back(name);
+    const bool modification = IsModificationArchive(name);
+    if (!modification && !IsGameArchive(name)) forModification.push_back(name);
     if (modification) forPlain.push_back(name);
   }
-  for (const std::string& name : parked) (ModificationArchive(name) ? forModification : forPlain).push_back(name);
+  for (const std::string& name : parked) (IsModificationArchive(name) ? forModification : forPlain).push_back(name);
   for (std::string_view folder : kAssetFolders) {
     const RelPath activeFolder = main.Child(std::string(folder));
     const RelPath parkedFolder = main.Child("x" + std::string(folder));
@@ -60,7 +51,7 @@ bool ReadFolderStatus(FileSystem& files, FolderStatus& status, FileFailure& fail
   // modification active: the modification.
   if (forPlain.empty()) {
     status.game = PreparedFor::Plain;
-  } else if (forModification.empty() && std::any_of(active.begin(), active.end(), ModificationArchive)) {
+  } else if (forModification.empty() && std::any_of(active.begin(), active.end(), IsModificationArchive)) {
     status.game = PreparedFor::Modification;
   } else {
     status.game = PreparedFor::Mixed;

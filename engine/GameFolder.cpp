@@ -30,6 +30,15 @@ bool SameFirst13Characters(std::string_view name, std::string_view prefix) {
          EqualsIgnoringCase(name.substr(0, kLength), prefix.substr(0, kLength));
 }
 
+bool IsGameArchive(std::string_view name) {
+  return std::any_of(kOriginalPaks.begin(), kOriginalPaks.end(),
+                     [&](std::string_view entry) { return EqualsIgnoringCase(name, entry); });
+}
+
+bool IsModificationArchive(std::string_view name) {
+  return SameFirst13Characters(name, kModPakPrefix) || SameFirst13Characters(name, kMapPakPrefix);
+}
+
 std::string ExitPrompt(std::string_view activeGameStatus) {
   std::string prompt =
       "Do you want to leave files and folders as last selected, press [yes], this means that they\r\n"
@@ -69,6 +78,11 @@ std::string GameFolder::Shown(const RelPath& path) {
   std::string joined;
   for (const std::string& part : path.parts) joined += (joined.empty() ? "" : "/") + part;
   return joined;
+}
+
+void GameFolder::ClearFailures() {
+  PendingFailure = false;
+  failures_.clear();
 }
 
 void GameFolder::Fail(std::string why) {
@@ -160,11 +174,6 @@ std::vector<std::string> GameFolder::EnumerateOrFail(std::string_view extension)
   return names;
 }
 
-bool GameFolder::IsOriginalPak(std::string_view name) const {
-  return std::any_of(module_.OriginalPaks.begin(), module_.OriginalPaks.end(),
-                     [&](const std::string& entry) { return EqualsIgnoringCase(name, entry); });
-}
-
 // ---- shared operations ----
 
 bool GameFolder::CheckRenameFailure() {
@@ -174,31 +183,43 @@ bool GameFolder::CheckRenameFailure() {
   for (size_t i = 0; i < failures_.size() && i < kShownReasons; ++i) text += "\r\n" + failures_[i];
   if (failures_.size() > kShownReasons)
     text += "\r\n(and " + std::to_string(failures_.size() - kShownReasons) + " more)";
-  ++FailureBoxes;
+  ++failureBoxes_;
   window_.ShowBox(text, BoxButtons::Ok, BoxIcon::None);
-  PendingFailure = false;
-  failures_.clear();
-  failures_.clear();
+  ClearFailures();
   return false;
 }
 
-bool GameFolder::ParkForeignPaks() {
-  for (const std::string& name : EnumerateOrFail(".pk3")) {
-    if (IsOriginalPak(name) || SameFirst13Characters(name, module_.ModPakPrefix)) continue;
-    RenameOrFail(InMain(name), InMain(Base(name) + ".hpa"));
-    if (!CheckRenameFailure()) return false;
+// ---- archive switches ----
+
+namespace {
+
+// Mod Play parks every active archive but the game's and the modification's own (a map
+// archive is parked too and comes back with the modification's).
+bool ForeignToPark(std::string_view name) {
+  return !IsGameArchive(name) && !SameFirst13Characters(name, kModPakPrefix);
+}
+bool ForeignToUnpark(std::string_view name) { return !IsModificationArchive(name); }
+bool AnyArchive(std::string_view) { return true; }
+
+}  // namespace
+
+bool GameFolder::SwitchPaks(const PakSwitch& paks) {
+  // The listing holds only names with the extension `from`.
+  for (const std::string& name : EnumerateOrFail(paks.from)) {
+    if (!paks.selects(name)) continue;
+    RenameOrFail(InMain(name), InMain(Base(name) + std::string(paks.to)));
+    if (paks.checkEach && !CheckRenameFailure()) return false;
   }
   return true;
 }
 
-bool GameFolder::UnparkModPaks() {
-  for (const std::string& name : EnumerateOrFail(".hpa")) {
-    if (!SameFirst13Characters(name, module_.ModPakPrefix) && !SameFirst13Characters(name, kMapPakPrefix)) continue;
-    RenameOrFail(InMain(name), InMain(Base(name) + ".pk3"));
-    if (!CheckRenameFailure()) return false;
-  }
-  return true;
-}
+bool GameFolder::ParkForeignPaks() { return SwitchPaks({".pk3", ".hpa", ForeignToPark, true}); }
+bool GameFolder::UnparkModPaks() { return SwitchPaks({".hpa", ".pk3", IsModificationArchive, true}); }
+// No game archive but the map material starts like the modification's: Standard Play parks
+// the map material and leaves every other game archive active.
+bool GameFolder::ParkModPaks() { return SwitchPaks({".pk3", ".hpa", IsModificationArchive, true}); }
+bool GameFolder::UnparkForeignPaks() { return SwitchPaks({".hpa", ".pk3", ForeignToUnpark, true}); }
+void GameFolder::UnparkAllPaks() { SwitchPaks({".hpa", ".pk3", AnyArchive, false}); }
 
 void GameFolder::InstallModTheme() {
   if (!FileThere(Music("mus_MainThemeORIGINAL1.mp3"))) return;
@@ -334,37 +355,10 @@ void GameFolder::InstallModIntro() {
   window_.ShowIntroNotice(false);
 }
 
-bool GameFolder::ParkModPaks() {
-  for (const std::string& name : EnumerateOrFail(".pk3")) {
-    const bool gameOwn = IsOriginalPak(name) && !EqualsIgnoringCase(name, "zzz_kolv2_map-material.pk3");
-    if (gameOwn) continue;
-    if (!SameFirst13Characters(name, module_.ModPakPrefix) && !SameFirst13Characters(name, kMapPakPrefix)) continue;
-    if (LastThreeAre(name, "hpa")) continue;
-    RenameOrFail(InMain(name), InMain(Base(name) + ".hpa"));
-    if (!CheckRenameFailure()) return false;
-  }
-  return true;
-}
-
-bool GameFolder::UnparkForeignPaks() {
-  for (const std::string& name : EnumerateOrFail(".hpa")) {
-    if (SameFirst13Characters(name, module_.ModPakPrefix) || SameFirst13Characters(name, kMapPakPrefix)) continue;
-    if (LastThreeAre(name, "pk3")) continue;
-    RenameOrFail(InMain(name), InMain(Base(name) + ".pk3"));
-    if (!CheckRenameFailure()) return false;
-  }
-  return true;
-}
-
-void GameFolder::UnparkAllPaks() {
-  for (const std::string& name : EnumerateOrFail(".hpa")) RenameOrFail(InMain(name), InMain(Base(name) + ".pk3"));
-}
-
 // ---- sequences ----
 
 void GameFolder::ActivateMod() {
-  PendingFailure = false;
-  failures_.clear();
+  ClearFailures();
   if (!ParkForeignPaks()) return;
   if (!UnparkModPaks()) return;
   InstallModTheme();
@@ -380,36 +374,32 @@ void GameFolder::ActivateMod() {
       InstallModIntro();
     }
   }
-  module_.ActiveGameStatus = std::string(kStatusMod);
-  if (!window_.OnlyActivateTicked()) {
-    window_.GameLaunching(Game::Mod);
-    StartGame();
-  } else {
-    window_.GameActivated(Game::Mod);
-  }
+  FinishPlay(Game::Mod);
 }
 
 void GameFolder::ActivateStandard() {
-  PendingFailure = false;
-  failures_.clear();
+  ClearFailures();
   if (!ParkModPaks()) return;
   if (!UnparkForeignPaks()) return;
   RestoreGameTheme();
   const bool introInstalled = IntroMatches("ORGintro.RoQ");
   if (!UnparkAssetFolders()) return;
   if (!module_.CommandLineGiven && !window_.OnlyActivateTicked()) RestoreIntroMovies(introInstalled);
-  module_.ActiveGameStatus = std::string(kStatusStandard);
-  if (!window_.OnlyActivateTicked()) {
-    window_.GameLaunching(Game::Standard);
-    StartGame();
-  } else {
-    window_.GameActivated(Game::Standard);
+  FinishPlay(Game::Standard);
+}
+
+void GameFolder::FinishPlay(Game game) {
+  module_.ActiveGameStatus = std::string(game == Game::Mod ? kStatusMod : kStatusStandard);
+  if (window_.OnlyActivateTicked()) {
+    window_.GameActivated(game);
+    return;
   }
+  window_.GameLaunching(game);
+  StartGame();
 }
 
 void GameFolder::RestoreGameFolder() {
-  PendingFailure = false;
-  failures_.clear();
+  ClearFailures();
   if (!module_.WindowClosing && !module_.ExitAnswered) {
     const BoxAnswer answer =
         window_.ShowBox(ExitPrompt(module_.ActiveGameStatus), BoxButtons::YesNoCancel, BoxIcon::None);
@@ -429,8 +419,7 @@ void GameFolder::RestoreGameFolder() {
 }
 
 bool GameFolder::DeveloperSwitch() {
-  PendingFailure = false;
-  failures_.clear();
+  ClearFailures();
   if (!ParkForeignPaks()) return false;
   if (!UnparkModPaks()) return false;
   InstallModTheme();
@@ -450,7 +439,7 @@ void GameFolder::Launch(std::string_view arguments) {
   // A start that did not happen is said, and the launcher goes on as after a start.
   std::string reason;
   if (!process_.Start(start, reason)) {
-    ++FailedStarts;
+    ++failedStarts_;
     window_.ShowBox(StartFailureMessage(start.program, reason), BoxButtons::Ok, BoxIcon::Critical);
   }
 }

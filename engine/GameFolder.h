@@ -32,12 +32,12 @@ inline constexpr std::array<std::string_view, 11> kOriginalPaks = {
 inline constexpr std::array<std::string_view, 8> kAssetFolders = {"global", "models",    "scripts",  "maps",
                                                                   "ui",     "ubersound", "textures", "music"};
 
-// The state of the launcher's code module, shared by the whole program for one run.
+// The state of one run of the launcher. The Launcher owns it and lends it to its GameFolder,
+// whose sequences read and write the parts they describe; everyone else reads it through the
+// Launcher or asks the Launcher to change it.
 struct Kolv2Module {
   std::string GameRoot;
-  std::array<std::string, 11> OriginalPaks{};
-  std::string ModPakPrefix;
-  std::string ActiveGameStatus;
+  std::string ActiveGameStatus{kStatusAtStart};
   std::string GameArguments;
   bool CommandLineGiven = false;
   bool DeveloperMode = false;
@@ -45,6 +45,12 @@ struct Kolv2Module {
   bool WindowClosing = false;
   bool ExitHotspotVisited = false;
 };
+
+// True when `name` is one of the game's own archives (kOriginalPaks), ASCII case ignored.
+bool IsGameArchive(std::string_view name);
+
+// True when `name` belongs to the modification: it starts like kModPakPrefix or kMapPakPrefix.
+bool IsModificationArchive(std::string_view name);
 
 // Builds the exit question from the status sentence.
 std::string ExitPrompt(std::string_view activeGameStatus);
@@ -63,39 +69,88 @@ std::string CauseInWords(const FileFailure& failure);
 bool SameFirst13Characters(std::string_view name, std::string_view prefix);
 
 // The game folder and the sequences that switch it. Each sequence starts with a clear
-// PendingFailure; a failing file step is skipped and remembered until the next checkpoint.
+// PendingFailure; a failing file step is skipped and remembered until the next checkpoint,
+// which shows every reason in one box and, in the sequences, ends the sequence there.
 class GameFolder {
  public:
   GameFolder(Kolv2Module& module, FileSystem& files, WindowSide& window, ProcessStarter& process)
       : module_(module), files_(files), window_(window), process_(process) {}
 
-  // Sequences.
+  // ---- sequences ----
+
+  // Mod Play: parks the archives that are neither the game's nor the modification's, unparks
+  // the modification's, installs its theme, parks the asset folders and, unless the launcher
+  // was started with a command line or only-activate is ticked, puts the modification's intro
+  // in place. Then the status says the modification is active and the game starts (with
+  // only-activate the window is told instead). A failed checkpoint ends it there, the status
+  // unchanged and the game not started. The intro comes after the last checkpoint: a failed
+  // intro step is not told, and the next switch completes it.
   void ActivateMod();
+  // Standard Play: the same back to the game's own archives, theme, asset folders and intro.
+  // Success and failure as for ActivateMod.
   void ActivateStandard();
+  // The exit: asks the exit question unless the window is closing or it was answered already.
+  // [no] gives every parked name back and restores the theme and the intro; a failure up to
+  // the asset folders is told once and the restore goes on. [yes] leaves the folder as it is.
+  // Both end in the closing phase; [cancel] ends nothing and forgets the visit to the Exit
+  // hotspot.
   void RestoreGameFolder();
-  // Switches the folder for the developer start; returns false when a checkpoint failed.
+  // The developer start: switches to the modification's archives and theme, with the asset
+  // folders active and the intro left alone, and starts the game with the developer arguments. False, the game not
+  // started, when a checkpoint failed.
   bool DeveloperSwitch();
+  // Starts the game with the run's arguments; a start that fails is told in a critical box
+  // and counted, and the launcher goes on as after a start.
   void StartGame();
-  // Keeps the first copies of the game's intro movie and its sound track.
+  // Keeps the first copies of the game's intro movie and its sound track. Never tells a
+  // failure: a copy not made now is tried again at the next start.
   void KeepIntroCopies();
 
-  // Shared operations.
+  // ---- steps that stand on their own (tests drive them one at a time) ----
+
+  // The checkpoint: true when no step failed since the last one; otherwise shows the failure
+  // box with the reasons, clears them and answers false.
   bool CheckRenameFailure();
-  bool ParkForeignPaks();
-  bool UnparkModPaks();
+  // Replace main\sound\music\mus_MainTheme.mp3 by the modification's or by the kept copy of
+  // the game's, when that kept copy exists; a failed step is remembered for the checkpoint.
   void InstallModTheme();
   void RestoreGameTheme();
+  // Gives every parked asset folder its name back, then the checkpoint's answer.
   bool UnparkAssetFolders();
+  // True when main\video\intro.RoQ exists and has the length of `candidate`.
   bool IntroMatches(std::string_view candidate);
+  // Puts the game's logo movies and, where a kept copy exists, its intro back in place.
   void RestoreGameIntro();
 
-  bool PendingFailure = false;
   // What this run showed so far: the failure boxes of the checkpoints and the starts of the
   // game that failed. The scripted front end's exit status comes from them.
-  int FailureBoxes = 0;
-  int FailedStarts = 0;
+  int FailureBoxes() const { return failureBoxes_; }
+  int FailedStarts() const { return failedStarts_; }
 
  private:
+  // Forgets the failures so far: each sequence begins so, and each checkpoint ends so.
+  void ClearFailures();
+  // The common end of both play sequences: the status names `game`; the game starts, or with
+  // only-activate ticked the window is told that `game` is active.
+  void FinishPlay(Game game);
+
+  // The archive switches of the sequences. Each renames the archives of main that it selects,
+  // in name order, from one extension to the other; all but UnparkAllPaks hold a checkpoint
+  // after each rename and answer false, the rest left undone, when it failed.
+  bool ParkForeignPaks();
+  bool UnparkModPaks();
+  bool ParkModPaks();
+  bool UnparkForeignPaks();
+  void UnparkAllPaks();
+  // Which archives one switch renames and how.
+  struct PakSwitch {
+    std::string_view from;  // the extension of the names it renames
+    std::string_view to;    // the extension it gives them
+    bool (*selects)(std::string_view name);
+    bool checkEach;  // a checkpoint after every rename
+  };
+  bool SwitchPaks(const PakSwitch& paks);
+
   // Sets PendingFailure and keeps `why` (the file and the cause, one line) for the box of
   // the next checkpoint.
   void Fail(std::string why);
@@ -124,9 +179,6 @@ class GameFolder {
   bool SoleHolder(const RelPath& path);
   std::vector<std::string> EnumerateOrFail(std::string_view extension);
 
-  bool ParkModPaks();
-  bool UnparkForeignPaks();
-  void UnparkAllPaks();
   void ParkAssetFolders();
   void InstallModIntro();
   // True when both files exist in main\video with equal lengths.
@@ -152,11 +204,13 @@ class GameFolder {
   // The intro step of Standard Play and of the restore.
   void RestoreIntroMovies(bool gameIntroInstalled);
   void Launch(std::string_view arguments);
-  bool IsOriginalPak(std::string_view name) const;
 
   Kolv2Module& module_;
   FileSystem& files_;
+  bool PendingFailure = false;         // a step failed since the last checkpoint
   std::vector<std::string> failures_;  // why steps failed since the last checkpoint
+  int failureBoxes_ = 0;
+  int failedStarts_ = 0;
   WindowSide& window_;
   ProcessStarter& process_;
 };

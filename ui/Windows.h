@@ -33,7 +33,7 @@ class Windows : public AppWindows, public ModlActions {
     if (id == WindowId::Modl) return modl_;
     return info_;
   }
-  // The launcher's start-up and exit logic and its module state, which the windows serve.
+  // The launcher's start-up and exit logic, which the windows serve, and its run's state.
   Launcher& App() { return launcher_; }
 
   // WindowSide
@@ -58,12 +58,10 @@ class Windows : public AppWindows, public ModlActions {
   void ShowInfo() override { info_.Show(); }
   void MainWindowUnloading() override { launcher_.MainWindowUnloading(); }
   void ProgramTerminating() override { launcher_.ProgramTerminating(); }
-  void ExitHotspotVisited() override { launcher_.Module().ExitHotspotVisited = true; }
-  bool DeveloperMode() const override { return launcherConst().DeveloperMode; }
+  void ExitHotspotVisited() override { launcher_.ExitHotspotVisited(); }
+  bool DeveloperMode() const override { return launcher_.Module().DeveloperMode; }
 
  private:
-  const Kolv2Module& launcherConst() const { return const_cast<Launcher&>(launcher_).Module(); }
-
   Toolkit& toolkit_;
   std::string launcherFolder_;
   char separator_;

@@ -185,10 +185,7 @@ bool FaultyFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
 
 Kolv2Module Rig::StartModule(const std::string& root) {
   Kolv2Module module;
-  for (size_t i = 0; i < kOriginalPaks.size(); ++i) module.OriginalPaks[i] = std::string(kOriginalPaks[i]);
-  module.ModPakPrefix = std::string(kModPakPrefix);
   module.GameRoot = root;
-  module.ActiveGameStatus = std::string(kStatusAtStart);
   return module;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 #include "TestSupport.h"
 
@@ -10,6 +12,10 @@ namespace kolv2::test {
 namespace {
 
 using ::testing::ElementsAre;
+
+// Outside the launcher its run's state is read-only, and what the sequences count is only read.
+static_assert(std::is_same_v<decltype(std::declval<Launcher&>().Module()), const Kolv2Module&>);
+static_assert(std::is_same_v<decltype(std::declval<GameFolder&>().FailureBoxes()), int>);
 
 struct App {
   GameDir dir;
@@ -62,8 +68,6 @@ TEST(Main, ReadsItsCommandLine) {
     }
     EXPECT_EQ(module.GameRoot, app.dir.Root());
     EXPECT_EQ(module.ActiveGameStatus, kStatusAtStart);
-    EXPECT_EQ(module.OriginalPaks[8], "zzz_KOLV2_map-material.pk3");
-    EXPECT_EQ(module.ModPakPrefix, "zzz_kolv2_pak");
   }
 }
 
@@ -214,7 +218,7 @@ TEST(ExitPaths, EachStopsTheMusicFirstAndOnlyExitAsks) {
   app.windows.events.clear();
 
   // Yes: the closing phase destroys the main window, whose unload runs the nested call.
-  app.launcher.Module().ExitHotspotVisited = true;
+  app.launcher.ExitHotspotVisited();
   app.launcher.ExitClicked();
   EXPECT_THAT(app.windows.events, ElementsAre("music off", "box ync none: " + ExitPrompt(kStatusAtStart), "closing"));
   app.windows.events.clear();
@@ -236,7 +240,7 @@ TEST(ExitPaths, TheAdvisoryMessageAfterClosingTheWindowOtherwise) {
     app.dir.File("mohaa.exe");
     app.dir.File("main/custom.hpa");
     app.launcher.Main(app.dir.Root(), c.commandLine);
-    app.launcher.Module().ExitHotspotVisited = c.visitedExit;
+    if (c.visitedExit) app.launcher.ExitHotspotVisited();
     app.windows.events.clear();
     app.launcher.MainWindowUnloading();
     app.launcher.ProgramTerminating();

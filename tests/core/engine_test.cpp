@@ -166,7 +166,7 @@ TEST(Themes, InstallAndRestoreDependOnTheKeptCopy) {
         EXPECT_EQ(rig.dir.Read(theme), expected);
       }
       EXPECT_EQ(rig.dir.Has("main/sound/music/mus_MainThemeORIGINAL1.mp3"), c.original);
-      EXPECT_FALSE(rig.folder.PendingFailure);
+      EXPECT_TRUE(rig.folder.CheckRenameFailure());  // nothing failed
     }
   }
 }
@@ -178,11 +178,11 @@ TEST(Themes, AFailedDeleteIsReportedAtTheFolderCheckpoint) {
   rig.dir.File("main/sound/music/mus_MainTheme.mp3", "original");
   rig.files.failSources = {"mus_MainTheme.mp3"};
   rig.folder.InstallModTheme();
-  EXPECT_EQ(rig.Messages(), 0);  // not at once
-  EXPECT_TRUE(rig.folder.PendingFailure);
-  EXPECT_FALSE(rig.folder.UnparkAssetFolders());
+  EXPECT_EQ(rig.Messages(), 0);                   // not at once
+  EXPECT_FALSE(rig.folder.UnparkAssetFolders());  // no folder is parked: only the delete fails it
   EXPECT_EQ(rig.Messages(), 1);
-  EXPECT_FALSE(rig.folder.PendingFailure);
+  EXPECT_TRUE(rig.folder.CheckRenameFailure());  // told once, then cleared
+  EXPECT_EQ(rig.Messages(), 1);
   EXPECT_EQ(rig.dir.Read("main/sound/music/mus_MainTheme.mp3"), "original");  // the copy never replaces
 }
 
@@ -195,7 +195,7 @@ TEST(Intro, MatchesComparesLengthsOnly) {
   EXPECT_TRUE(rig.folder.IntroMatches("KOLVintro.RoQ"));
   rig.dir.File("main/video/KOLVintro.RoQ", "wxyz!");
   EXPECT_FALSE(rig.folder.IntroMatches("KOLVintro.RoQ"));
-  EXPECT_FALSE(rig.folder.PendingFailure);
+  EXPECT_TRUE(rig.folder.CheckRenameFailure());
 }
 
 TEST(Intro, ModPlayInstallsTheModIntroOnceAndStandardPlayRestoresIt) {
@@ -286,7 +286,7 @@ TEST(Intro, RestoreReplacesAnActiveLogoAndDeletesTheSoundOnlyWhenItCanBeReplaced
     EXPECT_EQ(rig.dir.Read("main/video/intro.RoQ"), "game movie");
     EXPECT_EQ(rig.dir.Has("main/video/intro.mp3"), *c.after != '\0');
     EXPECT_EQ(rig.dir.Read("main/video/intro.mp3"), c.after);
-    EXPECT_FALSE(rig.folder.PendingFailure);
+    EXPECT_TRUE(rig.folder.CheckRenameFailure());
   }
 }
 
@@ -720,6 +720,24 @@ TEST(Prefixes, ThirteenCharactersWithoutRegardToCase) {
   EXPECT_TRUE(SameFirst13Characters("zzz_kolv2_pak", kModPakPrefix));
 }
 
+// Whose an archive is, as the switches and the status report both decide it.
+TEST(Prefixes, WhoseAnArchiveIsIgnoresLetterCase) {
+  struct Case {
+    const char* name;
+    bool game;
+    bool modification;
+  };
+  for (const Case& c :
+       {Case{"PAK0.PK3", true, false}, Case{"Entdefs.pk3", true, false}, Case{"pak6ENUK.PK3", true, false},
+        Case{"ZZZ_kolv2_MAP-MATERIAL.PK3", true, true}, Case{"Zzz_Kolv2_Pak1.hpa", false, true},
+        Case{"zzz_KOLV2_MAPx.pk3", false, true}, Case{"Pak0.pk3.pk3", false, false}, Case{"Pak0", false, false},
+        Case{"zzz_kolv2_paX.pk3", false, false}, Case{"MyMap.PK3", false, false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsGameArchive(c.name), c.game);
+    EXPECT_EQ(IsModificationArchive(c.name), c.modification);
+  }
+}
+
 // A failure box keeps its sentence and names, on the next lines, each file that failed since
 // the last checkpoint and why, in plain words.
 TEST(FailureCauses, TheBoxNamesEachFileAndWhy) {
@@ -743,7 +761,7 @@ TEST(FailureCauses, TheBoxNamesEachFileAndWhy) {
     rig.folder.ActivateMod();
     EXPECT_THAT(rig.windows.events, ElementsAre(sentence + "\r\n" + Below("main/Custom.PK3") +
                                                 " could not be renamed to Custom.hpa: " + c.words));
-    EXPECT_EQ(rig.folder.FailureBoxes, 1);
+    EXPECT_EQ(rig.folder.FailureBoxes(), 1);
   }
 
   // Every failure before the folders' checkpoint, in order: a theme that could not be deleted,
@@ -770,7 +788,7 @@ TEST(FailureCauses, TheBoxNamesEachFileAndWhy) {
   EXPECT_THAT(rig.windows.events,
               ElementsAre(sentence + "\r\n" + Below("main/maps") +
                           " could not be renamed to Xmaps: " + Below("main/Xmaps") + " already exists"));
-  EXPECT_EQ(rig.folder.FailureBoxes, 2);
+  EXPECT_EQ(rig.folder.FailureBoxes(), 2);
 }
 
 // A downloaded map beside its parked copy: the clash of the two names is said as such, with what

@@ -17,8 +17,8 @@
 #include <functional>
 
 #include "TestSupport.h"
-#include "engine/posix/NameIndex.h"
-#include "engine/posix/PosixFileSystem.h"
+#include "engine/linux/NameIndex.h"
+#include "engine/linux/PosixFileSystem.h"
 
 namespace kolv2::test {
 namespace {

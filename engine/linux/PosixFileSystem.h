@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/FileSystem.h"
-#include "engine/posix/NameIndex.h"
+#include "engine/linux/NameIndex.h"
 
 namespace kolv2 {
 
