@@ -13,6 +13,7 @@ import json
 import math
 import os
 import re
+import signal
 import shutil
 import subprocess
 import tempfile
@@ -141,7 +142,7 @@ class XDisplay:
             [*bound, "Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
              *server_args],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write_end)
         number = b""
         with os.fdopen(read_end, "rb") as reader:
@@ -191,9 +192,18 @@ class XDisplay:
             except subprocess.TimeoutExpired:
                 self.manager.kill()
                 self.manager.wait()
-        if self.server.poll() is None:
-            self.server.kill()
-        self.server.wait()
+        # The server and the timeout that bounds it form one process group: killing the timeout
+        # alone would leave the server running for good. Terminated, the timeout waits for it.
+        for sent, grace in ((signal.SIGTERM, 10), (signal.SIGKILL, None)):
+            try:
+                os.killpg(self.server.pid, sent)
+            except ProcessLookupError:
+                pass
+            try:
+                self.server.wait(grace)
+                break
+            except subprocess.TimeoutExpired:
+                continue
         if self.manager_home:
             shutil.rmtree(self.manager_home, ignore_errors=True)
 
