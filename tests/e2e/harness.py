@@ -1,4 +1,4 @@
-"""What every end-to-end test shares: game folders (`make_game`), one set of verbs for running a
+"""What every end-to-end test shares: game folders (`make_folder`), one set of verbs for running a
 launcher and reading what happened (`LauncherRun`, and `Headless` for the scripted front end,
 a .exe under Wine), folders that refuse changes, a private X display, screenshots read with
 Pillow, pointer and keys through xdotool, top-level windows by title, pixel measures, and the
@@ -59,9 +59,10 @@ def expect(predicate, seconds, what):
 
 # ---- game folders ----
 
-def make_game(game, files, folders=()):
-    """Writes a game folder: FILES maps a path below GAME to its content (text, bytes, or a Path
-    whose file is copied with its mode), FOLDERS names empty folders. Returns GAME as a Path."""
+def make_folder(game, files, folders=()):
+    """Writes a game folder (or any folder of test files): FILES maps a path below GAME to its content (text, where a text that
+    begins with #! is a script that may run; bytes; or a Path whose file is copied with its mode),
+    FOLDERS names empty folders. Returns GAME as a Path."""
     game = Path(game)
     for folder in folders:
         (game / folder).mkdir(parents=True, exist_ok=True)
@@ -74,6 +75,8 @@ def make_game(game, files, folders=()):
             path.write_bytes(content)
         else:
             path.write_text(content, encoding="utf-8")
+            if content.startswith("#!"):
+                path.chmod(0o755)
     return game
 
 

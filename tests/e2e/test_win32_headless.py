@@ -20,7 +20,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import (Headless, RefusedFolders, command_line, descendants_of, expect, make_game, setting, snapshot,
+from harness import (Headless, RefusedFolders, command_line, descendants_of, expect, make_folder, setting, snapshot,
                      wait_until, windows_path)
 
 PLAY = "+set developer 0 +set cl_playintro 1"
@@ -31,7 +31,7 @@ EXIT_QUESTION = r"^box yes-no-cancel none: Do you want to leave files"
 def game_folder(game, assets="maps"):
     """A game folder with the stub game, a foreign archive, a parked archive of the mod, the
     asset folder (active "maps" or parked "Xmaps") and both intros."""
-    return make_game(game, {
+    return make_folder(game, {
         "mohaa.exe": Path(setting("KOLV2_E2E_STUBGAME")),
         "main/custom.pk3": "custom\n",
         "main/zzz_kolv2_pak1.hpa": "kolv\n",
@@ -262,7 +262,7 @@ def test_held_intro(work):
     next Mod Play, once the movie is free, installs both."""
     folder, make = work
     game = game_folder(folder / "Game", assets="Xmaps")
-    make_game(game, {"main/video/intro.mp3": "game sound\n", "main/video/KOLVintro.mp3": "kolv sound, longer\n"})
+    make_folder(game, {"main/video/intro.mp3": "game sound\n", "main/video/KOLVintro.mp3": "kolv sound, longer\n"})
     run = started(make(game))
     run.hold(game / "main/video/intro.RoQ", 3000)
     run.send("mod")

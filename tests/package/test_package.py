@@ -24,7 +24,7 @@ import pytest
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests/e2e"))
 
-from harness import Headless, expect, make_game  # noqa: E402  (the path above finds it)
+from harness import Headless, expect, make_folder  # noqa: E402  (the path above finds it)
 
 WINE_RUN = REPO / "tests/wine/wine-run.sh"
 os.environ.setdefault("KOLV2_WINE_RUN", str(WINE_RUN))
@@ -90,7 +90,8 @@ def test_checksums_and_contents(dist, unpacked):
         f"Linux archive holds: {linux}"
     assert listing(dist / WINDOWS) == ["README.txt", "kolv2-headless.exe", "kolv2.exe"], \
         f"Windows archive holds: {listing(dist / WINDOWS)}"
-    assert os.listdir(unpacked["unpacked"]) == [TOP], f"the Linux archive unpacks into: {os.listdir(unpacked['unpacked'])}"
+    unpacked_names = os.listdir(unpacked["unpacked"])
+    assert unpacked_names == [TOP], f"the Linux archive unpacks into: {unpacked_names}"
 
 
 def test_readme_programs_icon(unpacked):
@@ -124,7 +125,7 @@ def demo_game(folder, program):
     """A demo game folder with a blank in its name: one foreign archive, one parked archive of
     the modification, one asset folder, and the scripted front end copied in."""
     shutil.rmtree(folder, ignore_errors=True)
-    return make_game(folder, {
+    return make_folder(folder, {
         "mohaa.exe": "game\n",
         "main/Pak0.pk3": "game\n",
         "main/Custom Map.pk3": "custom\n",
@@ -228,7 +229,8 @@ def test_menu_entry(unpacked, work, folder):
         assert (apps / "other.desktop").is_file(), f"'{folder}': another entry was removed"
         valid = subprocess.run(["desktop-file-validate", str(entry)], capture_output=True, text=True, check=False)
         assert valid.returncode == 0, f"'{folder}': desktop-file-validate: {valid.stdout}{valid.stderr}"
-        assert read_entry(entry) == (str(game), [str(game / "kolv2")]), f"'{folder}': entry reads as {read_entry(entry)}"
+        assert read_entry(entry) == (str(game), [str(game / "kolv2")]), \
+            f"'{folder}': entry reads as {read_entry(entry)}"
     # GLib starts the entry: a stand-in launcher records where and how it was started.
     started = work / "started.txt"
     (game / "kolv2").write_text(f'#!/bin/sh\nprintf "%s\\n%s\\n" "$0" "$(pwd)" > "{started}"\n')
