@@ -164,6 +164,10 @@ class Run(LauncherRun):
     def point_main(self, control):
         self.point_main_at(*self.geometry["main"].point(control))
 
+    def click_main(self, control):
+        self.point_main(control)
+        self.click()
+
     def click(self):
         self.x.click(settle=0.6)
 
@@ -311,8 +315,7 @@ def test_mod_play(run):
     run.point_main_at(600, 450)
     run.expect_highlights("left-window", ("SP", "unlit"))
 
-    run.point_main(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     expect(run.game_started, 20, "the game start")
     run.expect_game_start("")
     assert run.has("user_custom.hpa") and not run.has("user_custom.pk3"), "the foreign archive was not parked"
@@ -333,13 +336,11 @@ def test_exit_cancel_close(run):
     """Escape cancels the exit question and the launcher stays; its close box then leaves the
     folder as switched and shows the advisory message once the window is gone."""
     run.start()
-    run.point_main(STANDARD_PLAY)
-    run.click()
+    run.click_main(STANDARD_PLAY)
     expect(run.game_started, 20, "the game start")
     assert run.has("zzz_kolv2_pak_core.hpa"), "Standard Play did not park the mod archive"
 
-    run.point_main(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("Escape")
     expect(lambda: not run.box_shown(), 10, "the question to close")
@@ -393,8 +394,7 @@ def test_info_window(run):
     expect(lambda: not run.info_shown(), 10, "the information window to hide")
     assert run.main_shown(), "the main window went away with the information window"
 
-    run.point_main(INFO)
-    run.click()
+    run.click_main(INFO)
     expect(run.info_shown, 10, "the information window again")
     again = run.x.viewable_count(model.caption)
     assert again == 1, f"{again} information windows"
@@ -402,11 +402,9 @@ def test_info_window(run):
     expect(lambda: not run.info_shown(), 10, "the information window to close")
     assert run.main_shown(), "the main window went away with the information window"
 
-    run.point_main(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     expect(run.game_started, 20, "the game start")
-    run.point_main(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     # Yes, the default button, keeps the folder as switched.
     run.key("Return")
@@ -436,8 +434,7 @@ def test_only_activate(run):
     expect(lambda: run.count_in("box-ticked", square, lambda image: count_dark(image, 0.5)) >= 6, 5,
            "the tick in the box")
 
-    run.point_main(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     time.sleep(1)
     assert not run.stub_log.exists(), "only-activate started the game"
     assert run.has("user_custom.hpa"), "only-activate did not switch the folder"
@@ -445,14 +442,12 @@ def test_only_activate(run):
     expect(lambda: grey("activated") - before >= 15, 5, "the Activated mark under Mod Play")
 
     opens = run.mci_count(run.theme_open("SS_KOLV_Mus00.mp3"))
-    run.point_main(SENTENCE)
-    run.click()
+    run.click_main(SENTENCE)
     expect(lambda: run.mci_count(run.theme_open("SS_KOLV_Mus00.mp3")) > opens, 10, "the theme to start again")
     run.point_main_at(300, 60)
     expect(lambda: grey("unticked") - before < 15, 5, "the Activated mark to go")
 
-    run.point_main(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("y")
     run.expect_end()
@@ -489,8 +484,7 @@ def test_start_fails(run):
     start shows the message and ends."""
     (run.game / "mohaa.exe").write_text("not a program\n")
     run.start()
-    run.point_main(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     expect(run.box_shown, 15, "the start-failure message")
     run.shot("start-failed")
     run.key("Return")
@@ -500,8 +494,7 @@ def test_start_fails(run):
     run.point_main(STANDARD_PLAY)
     run.point_main(MOD_PLAY)
     run.expect_highlights("lit-after-failure", ("MP", "lit"), ("SP", "unlit"))
-    run.point_main(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("n")
     run.expect_end()
@@ -525,14 +518,12 @@ def test_non_ascii(run):
     assert run.mci_count("play TheSong\t0") >= 2, "the game's theme did not play"
     failed = [line for line in run.mci_lines() if not line.endswith("\t0")]
     assert not failed, f"music commands failed: {failed}"
-    run.point_main(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     expect(run.game_started, 20, "the game start")
     run.expect_game_start("")
     run.expect_game_folder()
     assert run.has("user_custom.hpa") and not run.has("user_custom.pk3"), "the foreign archive was not parked"
-    run.point_main(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("y")
     run.expect_end()
@@ -585,14 +576,12 @@ def test_elevated_start(run):
     run.stub_log.unlink()
     run.start(run.run_elevated, '+set name "John Doe"')
     expect(lambda: run.mci_has(run.theme_open("SS_KOLV_Mus00.mp3")), 20, "the modification's theme")
-    run.point_main(STANDARD_PLAY)
-    run.click()
+    run.click_main(STANDARD_PLAY)
     expect(run.game_started, 20, "the game start")
     run.expect_game_start('+set name "John Doe"')
     run.expect_game_folder()
     assert run.has("user_custom.pk3"), "Standard Play did not bring the foreign archive back"
-    run.point_main(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("y")
     run.expect_end()
