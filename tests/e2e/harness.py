@@ -138,9 +138,11 @@ class RefusedFolders:
 # ---- running a launcher ----
 
 class LauncherRun:
-    """One launcher process and what it did: the verbs that every back end's run shares. A
-    subclass starts `process` in `start`, with its output in `output_path`."""
+    """One launcher process in its game folder and what it did: the verbs that every back end's
+    run shares. A subclass sets `game` and starts `process` in `start`, with its output in
+    `output_path`."""
 
+    game = None
     process = None
     output_path = None
 
@@ -174,6 +176,22 @@ class LauncherRun:
 
     def expect_line(self, pattern, seconds, what):
         expect(lambda: self.has_line(pattern), seconds, what)
+
+    def has(self, name):
+        """Whether the game's main folder holds NAME (a path below it)."""
+        return (Path(self.game) / "main" / name).exists()
+
+    def stub_lines(self):
+        """The log of the Windows stand-in game (tests/wine/stubgame.c): its command line,
+        show=N, cwd=FOLDER, std=I,O,E."""
+        try:
+            return (Path(self.game) / "stub-game.log").read_text(encoding="utf-8").split("\n")
+        except FileNotFoundError:
+            return []
+
+    def game_started(self):
+        # The stand-in game writes its folder once it has written its command line and show state.
+        return any(line.startswith("cwd=") for line in self.stub_lines())
 
 
 @dataclass

@@ -230,16 +230,6 @@ class Run(LauncherRun):
     def theme_open(self, name):
         return f'open "{windows_path(self.game)}\\main\\sound\\music\\{name}" type MPEGVideo alias TheSong wait\t0'
 
-    def stub_lines(self):
-        try:
-            return self.stub_log.read_text(encoding="utf-8").split("\n")
-        except FileNotFoundError:
-            return []
-
-    def game_started(self):
-        # The stub game writes its last line (its folder) once it has written the others.
-        return any(line.startswith("cwd=") for line in self.stub_lines())
-
     def expect_game_start(self, arguments):
         """The stub game's log: the quoted full path, one blank, ARGUMENTS; started minimized."""
         lines = self.stub_lines() + ["", ""]
@@ -259,9 +249,6 @@ class Run(LauncherRun):
 
     def main_shown(self):
         return self.x.shown(self.geometry["main"].caption)
-
-    def has(self, name):
-        return (self.main_folder / name).exists()
 
     def elevation_requests(self):
         return self.elevation_log.read_text().count("\n") if self.elevation_log.exists() else 0

@@ -52,19 +52,6 @@ class Run(Headless):
     def text(self, name):
         return (self.game / name).read_text()
 
-    def has(self, name):
-        return (self.game / "main" / name).exists()
-
-    def stub_lines(self):
-        try:
-            return (self.game / "stub-game.log").read_text(encoding="utf-8").split("\n")
-        except FileNotFoundError:
-            return []
-
-    def game_started(self):
-        # The stub game writes its folder once it has written its command line and show state.
-        return any(line.startswith("cwd=") for line in self.stub_lines())
-
     def hold(self, path, milliseconds):
         """Another program holds PATH open without sharing; returns once it does."""
         signals = self.work / "signal"
