@@ -48,5 +48,5 @@ cat <<MSG
 No display here, so the window cannot open. The scripted front end does the same work:
   cd $demo
   printf 'mod\nanswer no\nexit\n' | ./kolv2-headless
-It prints what a person would see, one line each; see the README for its inputs.
+It prints what a person would see, one line each; docs/headless.md lists its inputs.
 MSG

@@ -16,6 +16,6 @@ step "Building the Linux test build" cmake --build --preset ci
 step "Running the Linux tests" ctest --preset ci -j2
 step "Building and running the Windows tests under Wine" bash scripts/test-windows.sh
 step "Building the release packages" bash scripts/package.sh
-step "Checking the release packages" bash tests/package/package_test.sh
+step "Checking the release packages" env PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/package/test_package.py
 
 echo "All tests passed."

@@ -1,6 +1,12 @@
-"""What the SDL and the Win32 end-to-end tests share: a private X display, screenshots read
-with Pillow, pointer and keys through xdotool, top-level windows by title, pixel measures, and
-the windows' geometry as the models define it (printed by the kolv2_geometry tool).
+"""What every end-to-end test shares: game folders (`make_folder`), one set of verbs for running a
+launcher and reading what happened (`LauncherRun`, and `Headless` for the scripted front end,
+a .exe under Wine), folders that refuse changes, a private X display, screenshots read with
+Pillow, pointer and keys through xdotool, top-level windows by title, pixel measures, and the
+windows' geometry as the models define it (printed by the kolv2_geometry tool).
+
+Every run of a launcher speaks the same verbs: `start` (in the background; a window back end
+waits for its main window), `ended`, `expect_end`, `stop`, `output`; a run of the scripted
+front end to its end is `run`, and a background one is fed with `send` and closed with `finish`.
 
 CTest configures the tests through the environment:
   KOLV2_E2E_GEOMETRY   the kolv2_geometry program (a .exe is run through KOLV2_WINE_RUN)
@@ -19,6 +25,8 @@ import subprocess
 import tempfile
 import time
 from dataclasses import dataclass
+
+from pathlib import Path
 
 from PIL import Image, ImageGrab
 
@@ -48,6 +56,212 @@ def expect(predicate, seconds, what):
     value = wait_until(predicate, seconds)
     assert value, f"timed out waiting for {what}"
     return value
+
+
+# ---- game folders ----
+
+def make_folder(game, files, folders=()):
+    """Writes a game folder (or any folder of test files): FILES maps a path below GAME to its content (text, where a text that
+    begins with #! is a script that may run; bytes; or a Path whose file is copied with its mode),
+    FOLDERS names empty folders. Returns GAME as a Path."""
+    game = Path(game)
+    for folder in folders:
+        (game / folder).mkdir(parents=True, exist_ok=True)
+    for name, content in files.items():
+        path = game / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        if isinstance(content, Path):
+            shutil.copy(content, path)
+        elif isinstance(content, bytes):
+            path.write_bytes(content)
+        else:
+            path.write_text(content, encoding="utf-8")
+            if content.startswith("#!"):
+                path.chmod(0o755)
+    return game
+
+
+def snapshot(top, leave_out=()):
+    """Every entry below a folder (itself included) with its size, sorted; names in LEAVE_OUT
+    (the launcher's and the stub game's logs) left out."""
+    top = Path(top)
+    entries = [(".", top.stat().st_size)]
+    for path, folders, files in os.walk(top):
+        for name in folders + files:
+            if name not in leave_out:
+                full = Path(path) / name
+                entries.append((str(full.relative_to(top)), full.lstat().st_size))
+    return sorted(entries)
+
+
+def windows_path(path):
+    """A Unix path as a program under Wine sees it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class RefusedFolders:
+    """Folders made to refuse new entries, renames and deletions, and given their rights back
+    by `allow_all`: the immutable flag for root, whom permission bits do not stop, no write
+    permission for anyone else."""
+
+    def __init__(self):
+        self.folders = []
+
+    def refuse(self, folder):
+        """Whether FOLDER now refuses changes; where this machine cannot make it, False."""
+        folder = Path(folder)
+        if os.getuid() == 0:
+            if subprocess.run(["chattr", "+i", str(folder)], capture_output=True, check=False).returncode != 0:
+                return False
+        else:
+            folder.chmod(0o555)
+        self.folders.append(folder)
+        try:
+            (folder / ".kolv2-refusal-test").touch()
+        except OSError:
+            return True
+        return False
+
+    def allow(self, folder):
+        folder = Path(folder)
+        if os.getuid() == 0:
+            subprocess.run(["chattr", "-i", str(folder)], capture_output=True, check=False)
+        else:
+            folder.chmod(0o755)
+        if folder in self.folders:
+            self.folders.remove(folder)
+
+    def allow_all(self):
+        for folder in list(self.folders):
+            self.allow(folder)
+
+
+# ---- running a launcher ----
+
+class LauncherRun:
+    """One launcher process in its game folder and what it did: the verbs that every back end's
+    run shares. A subclass sets `game` and starts `process` in `start`, with its output in
+    `output_path`."""
+
+    game = None
+    process = None
+    output_path = None
+
+    def ended(self):
+        return self.process is not None and self.process.poll() is not None
+
+    def expect_end(self, seconds=30, what="the launcher to end", status=0):
+        expect(self.ended, seconds, what)
+        assert self.process.returncode == status, f"the launcher exited with status {self.process.returncode}"
+
+    def stop(self):
+        """Ends the launcher if it still runs."""
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+        if self.process is not None:
+            self.process.wait()
+
+    def output(self):
+        """What the launcher printed so far, CR LF read as LF."""
+        try:
+            return Path(self.output_path).read_bytes().decode("utf-8", errors="replace").replace("\r", "")
+        except FileNotFoundError:
+            return ""
+
+    def lines(self):
+        return self.output().splitlines()
+
+    def has_line(self, pattern):
+        """Whether a line of the output matches the regular expression PATTERN from its start."""
+        return any(re.match(pattern, line) for line in self.lines())
+
+    def expect_line(self, pattern, seconds, what):
+        expect(lambda: self.has_line(pattern), seconds, what)
+
+    def has(self, name):
+        """Whether the game's main folder holds NAME (a path below it)."""
+        return (Path(self.game) / "main" / name).exists()
+
+    def stub_lines(self):
+        """The log of the Windows stand-in game (tests/wine/stubgame.c): its command line,
+        show=N, cwd=FOLDER, std=I,O,E."""
+        try:
+            return (Path(self.game) / "stub-game.log").read_text(encoding="utf-8").split("\n")
+        except FileNotFoundError:
+            return []
+
+    def game_started(self):
+        # The stand-in game writes its folder once it has written its command line and show state.
+        return any(line.startswith("cwd=") for line in self.stub_lines())
+
+
+@dataclass
+class Result:
+    """A finished run of the scripted front end: its exit status, standard output and error."""
+    status: int
+    out: str
+    err: str
+
+    @property
+    def lines(self):
+        return self.out.splitlines()
+
+
+class Headless(LauncherRun):
+    """kolv2-headless in a game folder: `run` carries out a whole script, `start` begins a run
+    that `send` feeds line by line and `finish` closes. A .exe runs under Wine (KOLV2_WINE_RUN)."""
+
+    def __init__(self, program, game, work, timeout=120):
+        self.program = str(program)
+        self.game = Path(game)
+        self.work = Path(work)
+        self.timeout = timeout
+        self.output_path = self.work / "out.raw"
+        self.errors_path = self.work / "err.raw"
+
+    def command(self, arguments):
+        if self.program.lower().endswith(".exe"):
+            return [os.path.realpath(setting("KOLV2_WINE_RUN")), "--timeout", str(self.timeout), self.program,
+                    *arguments]
+        return [self.program, *arguments]
+
+    def run(self, script="", *arguments, stdout=None):
+        """The launcher with SCRIPT (text) on its input, to its end; STDOUT names a file that
+        takes its output instead (such as /dev/full)."""
+        if stdout is not None:
+            self.output_path.write_bytes(b"")
+        with open(stdout or self.output_path, "wb") as out, open(self.errors_path, "wb") as err:
+            code = subprocess.run(self.command(arguments), cwd=self.game, input=script.encode(), stdout=out,
+                                  stderr=err, timeout=self.timeout + 60, check=False).returncode
+        return Result(code, self.output(), self.errors())
+
+    def errors(self):
+        """What the launcher wrote on standard error, CR LF read as LF."""
+        try:
+            return self.errors_path.read_bytes().decode("utf-8", errors="replace").replace("\r", "")
+        except FileNotFoundError:
+            return ""
+
+    def start(self, *arguments, feed=True):
+        """The launcher in the background, reading what `send` writes (or, with FEED false,
+        nothing)."""
+        with open(self.output_path, "wb") as out, open(self.errors_path, "wb") as err:
+            self.process = subprocess.Popen(self.command(arguments), cwd=self.game,
+                                            stdin=subprocess.PIPE if feed else subprocess.DEVNULL, stdout=out,
+                                            stderr=err)
+
+    def send(self, *lines):
+        for line in lines:
+            self.process.stdin.write(line.encode() + b"\n")
+        self.process.stdin.flush()
+
+    def finish(self, status=0):
+        """Closes the launcher's input: it ends with STATUS."""
+        if self.process.stdin:
+            self.process.stdin.close()
+        self.process.wait(self.timeout + 60)
+        assert self.process.returncode == status, \
+            f"exit status {self.process.returncode}\n--- output:\n{self.output()}\n--- errors:\n{self.errors()}"
 
 
 @dataclass(frozen=True)
@@ -391,6 +605,24 @@ def running(pid):
             return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
     except OSError:
         return False
+
+
+def descendants_of(pid):
+    """Ids of every process below pid."""
+    found, pending = [], [pid]
+    while pending:
+        children = children_of(pending.pop())
+        found += children
+        pending += children
+    return found
+
+
+def command_line(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            return cmdline.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return ""
 
 
 def processes_named(name):

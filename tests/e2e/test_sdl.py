@@ -14,17 +14,17 @@ message boxes put their buttons), KOLV2_E2E_THEME (an mp3).
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
 import json
 
-from harness import (BOX_CAPTION, DESKTOPS, Rect, XDisplay, children_of, count_colour, count_differing, crop, expect,
-                     load_geometry, processes_named, running, setting, wait_until)
+from harness import (BOX_CAPTION, DESKTOPS, LauncherRun, Rect, XDisplay, children_of, count_colour, count_differing,
+                     crop, expect, load_geometry, make_folder, processes_named, running, setting, wait_until)
 
 FAR = (1200, 700)  # a screen point outside every window
 TOOLTIP_COLOUR = (0xFF, 0xFF, 0xE1)
@@ -67,7 +67,7 @@ def shots():
     return folder
 
 
-class Run:
+class Run(LauncherRun):
     """One launcher in its own game folder, and what the test does with it."""
 
     def __init__(self, display, geometry, work):
@@ -78,32 +78,28 @@ class Run:
         self.game = work / "game"
         self.process = None
         self.log = work / "kolv2.log"
+        self.output_path = self.log
         self.main = None
         self.info = None
-        self.make_game()
+        self.make_folder()
 
-    def make_game(self):
-        main = self.game / "main"
-        for folder in ("sound/music", "video", "maps"):
-            (main / folder).mkdir(parents=True)
-        # The stub game logs how it was started: its own path, then its arguments.
-        stub = self.game / "mohaa.exe"
-        stub.write_text('#!/bin/sh\nprintf "%s|%s\\n" "$0" "$*" >> game.log\n')
-        stub.chmod(0o755)
-        for pak in ("Pak0.pk3", "pak1.pk3", "MyMap.pk3", "custom.PK3", "zzz_kolv2_pak1.hpa", "Parked.hpa"):
-            (main / pak).write_text(pak + "\n")
-        for music in ("mus_MainThemeORIGINAL1.mp3", "SS_KOLV_Mus00.mp3", "SS_KOLV_Main.mp3", "mus_MainTheme.mp3"):
-            shutil.copy(setting("KOLV2_E2E_THEME"), main / "sound/music" / music)
-        (main / "video/intro.RoQ").write_text("the game's own intro\n")
-        (main / "video/KOLVintro.RoQ").write_text("the modification's intro, longer\n")
-        # The launcher is one file dropped into the game folder.
-        shutil.copy(setting("KOLV2_E2E_LAUNCHER"), self.game / "kolv2")
+    def make_folder(self):
+        theme = Path(setting("KOLV2_E2E_THEME"))
+        make_folder(self.game, {
+            # The stub game logs how it was started: its own path, then its arguments.
+            "mohaa.exe": '#!/bin/sh\nprintf "%s|%s\\n" "$0" "$*" >> game.log\n',
+            **{f"main/{pak}": pak + "\n"
+               for pak in ("Pak0.pk3", "pak1.pk3", "MyMap.pk3", "custom.PK3", "zzz_kolv2_pak1.hpa", "Parked.hpa")},
+            **{f"main/sound/music/{music}": theme
+               for music in ("mus_MainThemeORIGINAL1.mp3", "SS_KOLV_Mus00.mp3", "SS_KOLV_Main.mp3",
+                             "mus_MainTheme.mp3")},
+            "main/video/intro.RoQ": "the game's own intro\n",
+            "main/video/KOLVintro.RoQ": "the modification's intro, longer\n",
+            # The launcher is one file dropped into the game folder.
+            "kolv2": Path(setting("KOLV2_E2E_LAUNCHER")),
+        }, folders=["main/maps"])
         # The desktop's opener, logging what it is given.
-        bin_folder = self.work / "bin"
-        bin_folder.mkdir()
-        opener = bin_folder / "xdg-open"
-        opener.write_text(f'#!/bin/sh\nprintf "%s\\n" "$#:$1" >> "{self.work}/opened.log"\n')
-        opener.chmod(0o755)
+        make_folder(self.work, {"bin/xdg-open": f'#!/bin/sh\nprintf "%s\\n" "$#:$1" >> "{self.work}/opened.log"\n'})
 
     # ---- the launcher ----
 
@@ -151,18 +147,6 @@ class Run:
         """The window asks for no position of its own: a window manager places it like any new one."""
         hints = self.x.property(window.id, "WM_NORMAL_HINTS")
         assert "specified location" not in hints, f"the window asks to be put at a place of its own: {hints}"
-
-    def ended(self):
-        return self.process.poll() is not None
-
-    def expect_end(self, seconds, what, status=0):
-        expect(self.ended, seconds, what)
-        assert self.process.returncode == status, f"the launcher exited with status {self.process.returncode}"
-
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
 
     # ---- input, in client pixels of the main or the information window ----
 

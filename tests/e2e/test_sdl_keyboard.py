@@ -8,13 +8,14 @@ Configuration (set by tests/sdl/CMakeLists.txt): KOLV2_E2E_LAUNCHER (kolv2).
 """
 
 import os
-import shutil
 import signal
 import subprocess
+from pathlib import Path
 
 import pytest
 
-from harness import DESKTOPS, XDisplay, count_colour, count_differing, crop, expect, load_geometry, setting, wait_until, Rect
+from harness import (DESKTOPS, LauncherRun, Rect, XDisplay, count_colour, count_differing, crop, expect, load_geometry,
+                     make_folder, setting, wait_until)
 
 FOCUS_FRAME = (0xFF, 0xEC, 0x80)
 TOOLTIP_COLOUR = (0xFF, 0xFF, 0xE1)
@@ -35,7 +36,7 @@ def geometry():
     return load_geometry()
 
 
-class Launcher:
+class Launcher(LauncherRun):
     """kolv2 in a game folder of its own, with its desktop settings."""
 
     def __init__(self, display, geometry, work, gdk_scale=None, xft_dpi=None):
@@ -43,18 +44,11 @@ class Launcher:
         self.model = geometry["main"]
         self.info_model = geometry["info"]
         self.work = work
-        self.game = work / "game"
-        (self.game / "main").mkdir(parents=True)
-        stub = self.game / "mohaa.exe"
-        stub.write_text('#!/bin/sh\nprintf "%s\\n" "$*" >> game.log\n')
-        stub.chmod(0o755)
-        (self.game / "main" / "MyMap.pk3").write_text("foreign\n")
-        shutil.copy(setting("KOLV2_E2E_LAUNCHER"), self.game / "kolv2")
-        bin_folder = work / "bin"
-        bin_folder.mkdir()
-        opener = bin_folder / "xdg-open"
-        opener.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{work}/opened.log"\n')
-        opener.chmod(0o755)
+        self.game = make_folder(work / "game", {"mohaa.exe": '#!/bin/sh\nprintf "%s\\n" "$*" >> game.log\n',
+                                              "main/MyMap.pk3": "foreign\n",
+                                              "kolv2": Path(setting("KOLV2_E2E_LAUNCHER"))})
+        opener = f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{work}/opened.log"\n'
+        bin_folder = make_folder(work, {"bin/xdg-open": opener}) / "bin"
         self.display.tool("xrdb", "-remove")
         if xft_dpi:
             resources = work / "resources"
@@ -65,7 +59,8 @@ class Launcher:
         env.pop("GDK_SCALE", None)
         if gdk_scale:
             env["GDK_SCALE"] = gdk_scale
-        self.log = open(work / "kolv2.log", "wb")
+        self.output_path = work / "kolv2.log"
+        self.log = open(self.output_path, "wb")
         self.process = subprocess.Popen(["./kolv2"], cwd=self.game, env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.main = self.x.wait_for_window(self.model.caption, 30, "the main window")
@@ -87,9 +82,6 @@ class Launcher:
         self.log.close()
         self.x.tool("xrdb", "-remove")
 
-    def output(self):
-        return (self.work / "kolv2.log").read_text(errors="replace")
-
     # ---- places on the screen, in device pixels ----
 
     def factor(self):
@@ -104,7 +96,7 @@ class Launcher:
         return Rect(self.main.x + left - grow, self.main.y + top - grow, right - left + 2 * grow,
                     bottom - top + 2 * grow)
 
-    def point_at(self, control):
+    def point_main(self, control):
         area = self.area(control)
         x, y = area.centre()
         self.x.move(x, y + 1, settle=0.05)
@@ -221,7 +213,7 @@ def test_windows_follow_the_desktop_scale(launchers, settings, factor):
 
     # The pointer at Mod Play's scaled centre lights it, inside its scaled rectangle only, and
     # its tooltip comes at the scaled text size.
-    run.point_at("Label4")
+    run.point_main("Label4")
     mp = run.area("MP", grow=round(2 * factor))
 
     def tooltip_box(image):

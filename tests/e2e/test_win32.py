@@ -24,8 +24,9 @@ from pathlib import Path
 
 import pytest
 
-from harness import (BOX_CAPTION, Rect, XDisplay, count_colour, count_dark, count_differing, count_light,
-                     crop, expect, load_geometry, over, picture, setting)
+from harness import (BOX_CAPTION, LauncherRun, Rect, RefusedFolders, XDisplay, count_colour, count_dark,
+                     count_differing, count_light, crop, expect, load_geometry, make_folder, over, picture, setting,
+                     snapshot, windows_path)
 
 DEVELOPER_ARGUMENTS = "+set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1"
 LABEL_GREY = (192, 192, 192)
@@ -35,11 +36,10 @@ EXIT, INFO, MOD_PLAY, STANDARD_PLAY, SENTENCE, CHECK_BOX = "Label1", "Label2", "
 INFO_EXIT = "Label3"
 
 
-def windows_path(path):
-    return "Z:" + str(path).replace("/", "\\")
+class Run(LauncherRun):
+    """kolv2.exe in a game folder of its own, on a display of its own, and what the test does
+    with it."""
 
-
-class Run:
     def __init__(self, name, work):
         self.name = name
         self.work = work
@@ -52,8 +52,8 @@ class Run:
         self.mci_log = work / "mci.log"
         self.stub_log = self.game / "stub-game.log"
         self.elevation_log = work / "elevation.log"
-        self.process = None
-        self.refused = None
+        self.output_path = work / "wine.out"
+        self.refused = RefusedFolders()
         self.x = None
         self.geometry = None
         self.origin = (0, 0)
@@ -93,25 +93,22 @@ class Run:
         marker.touch()
 
     def make_game_folder(self):
-        self.music.mkdir(parents=True)
-        shutil.copy(setting("KOLV2_E2E_LAUNCHER"), self.game / "kolv2.exe")
-        shutil.copy(setting("KOLV2_E2E_STUBGAME"), self.game / "mohaa.exe")
-        for pak in ("Pak0", "Pak1", "Pak2", "Pak3", "Pak4", "Pak5", "Pak6", "entdefs", "zzz_kolv2_pak_core",
-                    "zzz_kolv2_map_beach", "user_custom"):
-            (self.main_folder / f"{pak}.pk3").write_text(pak + "\n")
+        paks = ("Pak0", "Pak1", "Pak2", "Pak3", "Pak4", "Pak5", "Pak6", "entdefs", "zzz_kolv2_pak_core",
+                "zzz_kolv2_map_beach", "user_custom")
+        make_folder(self.game, {"kolv2.exe": Path(setting("KOLV2_E2E_LAUNCHER")),
+                              "mohaa.exe": Path(setting("KOLV2_E2E_STUBGAME")),
+                              **{f"main/{pak}.pk3": pak + "\n" for pak in paks}}, folders=["main/sound/music"])
         for name, tone in (("SS_KOLV_Mus00.mp3", "440"), ("mus_MainThemeORIGINAL1.mp3", "660")):
             made = subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", str(self.music / name), "synth", "3",
                                    "sine", tone], capture_output=True, check=False)
             assert made.returncode == 0, f"sox could not make the theme files: {made.stderr.decode()}"
 
     def tear_down(self, passed):
-        if self.refused:
-            self.allow_changes(self.refused)
+        self.refused.allow_all()
         if self.process and self.process.poll() is None:
             self.process.kill()
         subprocess.run([self.wine_run, "--kill"], capture_output=True, check=False)
-        if self.process:
-            self.process.wait()
+        self.stop()
         if self.x:
             self.x.close()
         if passed and not os.environ.get("KOLV2_E2E_KEEP"):
@@ -152,25 +149,24 @@ class Run:
         self.origin = (window.x + border, window.y + window.height - model.height - border)
         time.sleep(1)
 
-    def start_launcher(self, how=None, *arguments):
+    def start(self, how=None, *arguments):
+        """Starts the launcher (by default kolv2.exe in the game folder) and waits for its main
+        window."""
         (how or self.run_launcher)(*arguments)
         self.wait_for_main_window()
 
-    def launcher_ended(self):
-        return self.process.poll() is not None
-
-    def expect_clean_end(self):
-        expect(self.launcher_ended, 30, "the launcher to end")
-        assert self.process.returncode == 0, f"exit code {self.process.returncode}"
-
     # ---- input ----
 
-    def move(self, x, y):
+    def point_main_at(self, x, y):
         """The pointer to client pixel X, Y of the main window (may lie outside it)."""
         self.x.move(self.origin[0] + x, self.origin[1] + y, settle=0.4)
 
-    def move_to(self, control):
-        self.move(*self.geometry["main"].point(control))
+    def point_main(self, control):
+        self.point_main_at(*self.geometry["main"].point(control))
+
+    def click_main(self, control):
+        self.point_main(control)
+        self.click()
 
     def click(self):
         self.x.click(settle=0.6)
@@ -234,16 +230,6 @@ class Run:
     def theme_open(self, name):
         return f'open "{windows_path(self.game)}\\main\\sound\\music\\{name}" type MPEGVideo alias TheSong wait\t0'
 
-    def stub_lines(self):
-        try:
-            return self.stub_log.read_text(encoding="utf-8").split("\n")
-        except FileNotFoundError:
-            return []
-
-    def game_started(self):
-        # The stub game writes its last line (its folder) once it has written the others.
-        return any(line.startswith("cwd=") for line in self.stub_lines())
-
     def expect_game_start(self, arguments):
         """The stub game's log: the quoted full path, one blank, ARGUMENTS; started minimized."""
         lines = self.stub_lines() + ["", ""]
@@ -264,45 +250,12 @@ class Run:
     def main_shown(self):
         return self.x.shown(self.geometry["main"].caption)
 
-    def has(self, name):
-        return (self.main_folder / name).exists()
-
-    # ---- a folder that refuses changes ----
-
-    def refuse_changes(self, folder):
-        """Makes a folder refuse new entries, renames and deletions: the immutable flag for root,
-        whom permission bits do not stop, no write permission for anyone else."""
-        if os.getuid() == 0:
-            if subprocess.run(["chattr", "+i", str(folder)], capture_output=True, check=False).returncode != 0:
-                return False
-        else:
-            folder.chmod(0o555)
-        self.refused = folder
-        try:
-            (folder / ".kolv2-refusal-test").touch()
-        except OSError:
-            return True
-        return False
-
-    def allow_changes(self, folder):
-        if os.getuid() == 0:
-            subprocess.run(["chattr", "-i", str(folder)], capture_output=True, check=False)
-        else:
-            folder.chmod(0o755)
-        self.refused = None
-
     def elevation_requests(self):
         return self.elevation_log.read_text().count("\n") if self.elevation_log.exists() else 0
 
     def snapshot(self):
-        """Every entry below the game folder with its size, the launcher's logs left out."""
-        entries = [(".", self.game.stat().st_size)]
-        for path, folders, files in os.walk(self.game):
-            for name in folders + files:
-                if name != "stub-game.log":
-                    full = Path(path) / name
-                    entries.append((str(full.relative_to(self.game)), full.lstat().st_size))
-        return sorted(entries)
+        """Every entry below the game folder with its size, the stub game's log left out."""
+        return snapshot(self.game, leave_out=("stub-game.log",))
 
 
 @pytest.fixture
@@ -326,58 +279,55 @@ def run(request):
 def test_mod_play(run):
     """Hover lights the choices and switches the theme, leaving the window puts the light out, a
     click on Mod Play starts the game and parks the foreign archive, Exit answered No restores."""
-    run.start_launcher()
+    run.start()
     expect(lambda: run.mci_has(run.theme_open("SS_KOLV_Mus00.mp3")), 20, "the modification's theme")
     assert run.mci_has("play TheSong\t0"), "the theme did not play"
     run.expect_highlights("start", ("MP", "unlit"), ("SP", "unlit"))
 
-    run.move_to(MOD_PLAY)
-    run.move_to(MOD_PLAY)
+    run.point_main(MOD_PLAY)
+    run.point_main(MOD_PLAY)
     run.expect_highlights("mod-play-lit", ("MP", "lit"), ("SP", "unlit"))
     # The tooltip comes after a short rest, below the pointer.
     x, y = run.geometry["main"].point(MOD_PLAY)
     tooltip = Rect(x, y + 26, 150, 14)
     expect(lambda: run.count_in("tooltip", tooltip, lambda image: count_light(image, 0.8)) > 600, 5, "the tooltip")
 
-    run.move_to(STANDARD_PLAY)
+    run.point_main(STANDARD_PLAY)
     expect(lambda: run.mci_has(run.theme_open("mus_MainThemeORIGINAL1.mp3")), 10, "the game's theme")
     assert run.mci_has("stop TheSong\t0") and run.mci_has("close TheSong wait\t0"), \
         "the modification's theme was not stopped and closed"
     run.expect_highlights("standard-play-lit", ("SP", "lit"), ("MP", "unlit"))
 
     # Straight out of the window: no move over the window's own area tells it.
-    run.move(600, 450)
+    run.point_main_at(600, 450)
     run.expect_highlights("left-window", ("SP", "unlit"))
 
-    run.move_to(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     expect(run.game_started, 20, "the game start")
     run.expect_game_start("")
     assert run.has("user_custom.hpa") and not run.has("user_custom.pk3"), "the foreign archive was not parked"
     assert run.has("zzz_kolv2_pak_core.pk3"), "the mod archive is not active"
     run.expect_highlights("after-launch", ("MP", "unlit"))
 
-    run.move_to(EXIT)
+    run.point_main(EXIT)
     run.expect_highlights("exit-lit", ("EX", "lit"))
     run.click()
     expect(run.box_shown, 15, "the exit question")
     run.shot("exit-question")
     run.key("n")
-    run.expect_clean_end()
+    run.expect_end()
     assert run.has("user_custom.pk3") and not run.has("user_custom.hpa"), "No did not restore the foreign archive"
 
 
 def test_exit_cancel_close(run):
     """Escape cancels the exit question and the launcher stays; its close box then leaves the
     folder as switched and shows the advisory message once the window is gone."""
-    run.start_launcher()
-    run.move_to(STANDARD_PLAY)
-    run.click()
+    run.start()
+    run.click_main(STANDARD_PLAY)
     expect(run.game_started, 20, "the game start")
     assert run.has("zzz_kolv2_pak_core.hpa"), "Standard Play did not park the mod archive"
 
-    run.move_to(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("Escape")
     expect(lambda: not run.box_shown(), 10, "the question to close")
@@ -385,7 +335,7 @@ def test_exit_cancel_close(run):
     assert run.has("zzz_kolv2_pak_core.hpa"), "Cancel changed the game folder"
 
     # The close box: top right of the frame, inside the caption.
-    run.move(300, 200)
+    run.point_main_at(300, 200)
     frame = run.x.find(run.geometry["main"].caption)
     assert frame, "the main window went away"
     run.x.move(frame.x + frame.width - 12, frame.y + (run.origin[1] - frame.y) // 2, settle=0.3)
@@ -396,7 +346,7 @@ def test_exit_cancel_close(run):
     assert stops >= 3, f"the music was not stopped on closing ({stops} stops)"
     run.shot("advisory")
     run.key("Return")
-    run.expect_clean_end()
+    run.expect_end()
     assert run.has("zzz_kolv2_pak_core.hpa"), "closing restored the folder"
 
 
@@ -404,9 +354,9 @@ def test_info_window(run):
     """The Info hotspot opens the information window; its Exit only hides it, Info shows it
     again, its close box destroys it. Exit answered with the default button (Yes) ends the
     launcher and leaves the folder as switched."""
-    run.start_launcher()
+    run.start()
     model = run.geometry["info"]
-    run.move_to(INFO)
+    run.point_main(INFO)
     run.expect_highlights("info-lit", ("INf", "lit"))
     run.click()
     expect(run.info_shown, 15, "the information window")
@@ -431,8 +381,7 @@ def test_info_window(run):
     expect(lambda: not run.info_shown(), 10, "the information window to hide")
     assert run.main_shown(), "the main window went away with the information window"
 
-    run.move_to(INFO)
-    run.click()
+    run.click_main(INFO)
     expect(run.info_shown, 10, "the information window again")
     again = run.x.viewable_count(model.caption)
     assert again == 1, f"{again} information windows"
@@ -440,15 +389,13 @@ def test_info_window(run):
     expect(lambda: not run.info_shown(), 10, "the information window to close")
     assert run.main_shown(), "the main window went away with the information window"
 
-    run.move_to(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     expect(run.game_started, 20, "the game start")
-    run.move_to(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     # Yes, the default button, keeps the folder as switched.
     run.key("Return")
-    run.expect_clean_end()
+    run.expect_end()
     assert run.has("user_custom.hpa"), "Yes restored the game folder"
 
 
@@ -456,7 +403,7 @@ def test_only_activate(run):
     """The space bar ticks the box (it has the focus), which silences the music; Mod Play then
     only activates and marks it; a click on the sentence unticks the box and the theme starts
     again. The status label A1 under Mod Play adds light grey text to what was there before."""
-    run.start_launcher()
+    run.start()
     model = run.geometry["main"]
     a1 = model["A1"]
 
@@ -467,33 +414,30 @@ def test_only_activate(run):
     before = grey("before")
     run.key("space")
     expect(lambda: run.mci_has("stop TheSong\t0"), 10, "the music to stop")
-    run.move_to(CHECK_BOX)
+    run.point_main(CHECK_BOX)
     run.expect_highlights("box-ticked", ("AcT", "lit"))
     # The tick: dark pixels inside the box's white square.
     square = model[CHECK_BOX].inset(3, 4, 3, 3)
     expect(lambda: run.count_in("box-ticked", square, lambda image: count_dark(image, 0.5)) >= 6, 5,
            "the tick in the box")
 
-    run.move_to(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     time.sleep(1)
     assert not run.stub_log.exists(), "only-activate started the game"
     assert run.has("user_custom.hpa"), "only-activate did not switch the folder"
-    run.move(300, 60)
+    run.point_main_at(300, 60)
     expect(lambda: grey("activated") - before >= 15, 5, "the Activated mark under Mod Play")
 
     opens = run.mci_count(run.theme_open("SS_KOLV_Mus00.mp3"))
-    run.move_to(SENTENCE)
-    run.click()
+    run.click_main(SENTENCE)
     expect(lambda: run.mci_count(run.theme_open("SS_KOLV_Mus00.mp3")) > opens, 10, "the theme to start again")
-    run.move(300, 60)
+    run.point_main_at(300, 60)
     expect(lambda: grey("unticked") - before < 15, 5, "the Activated mark to go")
 
-    run.move_to(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("y")
-    run.expect_clean_end()
+    run.expect_end()
     assert not run.stub_log.exists(), "only-activate started the game"
 
 
@@ -506,14 +450,14 @@ def test_no_window(run):
     assert not run.main_shown(), "a window opened without the game"
     run.shot("missing-game")
     run.key("Return")
-    run.expect_clean_end()
+    run.expect_end()
     assert run.has("user_custom.pk3"), "the folder changed without the game"
 
     shutil.copy(setting("KOLV2_E2E_STUBGAME"), run.game / "mohaa.exe")
     run.run_launcher("-KolvDev")
-    expect(run.launcher_ended, 60, "the developer start to end")
+    expect(run.ended, 60, "the developer start to end")
     assert not run.box_shown(), "a message after the developer start"
-    run.expect_clean_end()
+    run.expect_end()
     # The launcher does not wait for the game it starts.
     expect(run.game_started, 20, "the game start")
     run.expect_game_start(DEVELOPER_ARGUMENTS)
@@ -526,54 +470,50 @@ def test_start_fails(run):
     after OK the launcher goes on (the highlight follows the pointer, Exit asks); the developer
     start shows the message and ends."""
     (run.game / "mohaa.exe").write_text("not a program\n")
-    run.start_launcher()
-    run.move_to(MOD_PLAY)
-    run.click()
+    run.start()
+    run.click_main(MOD_PLAY)
     expect(run.box_shown, 15, "the start-failure message")
     run.shot("start-failed")
     run.key("Return")
     expect(lambda: not run.box_shown(), 10, "the message to close")
     assert run.has("user_custom.hpa"), "Mod Play did not park the foreign archive"
     assert not run.stub_log.exists(), "something was started"
-    run.move_to(STANDARD_PLAY)
-    run.move_to(MOD_PLAY)
+    run.point_main(STANDARD_PLAY)
+    run.point_main(MOD_PLAY)
     run.expect_highlights("lit-after-failure", ("MP", "lit"), ("SP", "unlit"))
-    run.move_to(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("n")
-    run.expect_clean_end()
+    run.expect_end()
     assert run.has("user_custom.pk3"), "No did not restore the foreign archive"
 
     run.run_launcher("-kolvdev")
     expect(run.box_shown, 30, "the developer start-failure message")
     run.key("Return")
-    run.expect_clean_end()
+    run.expect_end()
     assert not run.main_shown(), "a window after the developer start"
 
 
 def test_non_ascii(run):
     """In folders named with letters outside ASCII the themes play (every music command
     succeeds), Mod Play switches the folder and starts the game."""
-    run.start_launcher()
+    run.start()
     expect(lambda: run.mci_has(run.theme_open("SS_KOLV_Mus00.mp3")), 20, "the modification's theme")
     assert run.mci_has("play TheSong\t0"), "the theme did not play"
-    run.move_to(STANDARD_PLAY)
+    run.point_main(STANDARD_PLAY)
     expect(lambda: run.mci_has(run.theme_open("mus_MainThemeORIGINAL1.mp3")), 10, "the game's theme")
     assert run.mci_count("play TheSong\t0") >= 2, "the game's theme did not play"
     failed = [line for line in run.mci_lines() if not line.endswith("\t0")]
     assert not failed, f"music commands failed: {failed}"
-    run.move_to(MOD_PLAY)
-    run.click()
+    run.click_main(MOD_PLAY)
     expect(run.game_started, 20, "the game start")
     run.expect_game_start("")
     run.expect_game_folder()
     assert run.has("user_custom.hpa") and not run.has("user_custom.pk3"), "the foreign archive was not parked"
-    run.move_to(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("y")
-    run.expect_clean_end()
+    run.expect_end()
 
 
 def test_protected_folder(run):
@@ -582,7 +522,7 @@ def test_protected_folder(run):
     request for elevation: the launcher asks once, with its game folder and its own command
     line, and ends; the instance started so does not ask again, shows one critical message and
     ends. No window, no music, nothing changed, nothing started."""
-    if not run.refuse_changes(run.main_folder):
+    if not run.refused.refuse(run.main_folder):
         pytest.skip("cannot make a folder refuse changes here")
     before = run.snapshot()
     run.run_launcher("+set", "name", "John Doe", elevation_log=True)
@@ -593,7 +533,7 @@ def test_protected_folder(run):
     request = run.elevation_log.read_text().rstrip("\n")
     assert request == expected, f"elevation request: {request}"
     # The message is the new instance's: the first one ended after its request.
-    expect(run.launcher_ended, 30, "the first launcher to end")
+    expect(run.ended, 30, "the first launcher to end")
     assert run.process.returncode == 0, f"exit code {run.process.returncode}"
     run.shot("protected-folder")
     run.key("Return")
@@ -601,7 +541,7 @@ def test_protected_folder(run):
     time.sleep(2)
     assert not run.box_shown(), "a second message"
     assert run.elevation_requests() == 1, f"asked again: {run.elevation_requests()} elevation requests"
-    run.allow_changes(run.main_folder)
+    run.refused.allow(run.main_folder)
     assert run.snapshot() == before, "the game folder changed"
     assert not run.stub_log.exists(), "the game was started"
     assert not run.music_opened(), "music played"
@@ -612,25 +552,23 @@ def test_elevated_start(run):
     its system folder) and finds the game folder in front of its command line: the game starts
     there, the player's own command line reaches it unchanged, and -kolvdev keeps its meaning."""
     run.run_elevated("-KolvDev")
-    expect(run.launcher_ended, 60, "the developer start to end")
+    expect(run.ended, 60, "the developer start to end")
     assert not run.box_shown(), "a message after the developer start"
-    run.expect_clean_end()
+    run.expect_end()
     expect(run.game_started, 20, "the game start")
     run.expect_game_start(DEVELOPER_ARGUMENTS)
     run.expect_game_folder()
     assert run.has("user_custom.hpa"), "the developer start did not park the foreign archive"
 
     run.stub_log.unlink()
-    run.start_launcher(run.run_elevated, '+set name "John Doe"')
+    run.start(run.run_elevated, '+set name "John Doe"')
     expect(lambda: run.mci_has(run.theme_open("SS_KOLV_Mus00.mp3")), 20, "the modification's theme")
-    run.move_to(STANDARD_PLAY)
-    run.click()
+    run.click_main(STANDARD_PLAY)
     expect(run.game_started, 20, "the game start")
     run.expect_game_start('+set name "John Doe"')
     run.expect_game_folder()
     assert run.has("user_custom.pk3"), "Standard Play did not bring the foreign archive back"
-    run.move_to(EXIT)
-    run.click()
+    run.click_main(EXIT)
     expect(run.box_shown, 15, "the exit question")
     run.key("y")
-    run.expect_clean_end()
+    run.expect_end()

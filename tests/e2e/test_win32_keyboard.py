@@ -12,7 +12,8 @@ import time
 import pytest
 
 from harness import count_colour, crop, expect, Rect
-from test_win32 import run, windows_path  # noqa: F401 (the fixture)
+from harness import windows_path
+from test_win32 import run  # noqa: F401 (the fixture)
 
 FOCUS_FRAME = (0xFF, 0xEC, 0x80)
 AWAY = (1010, 750)  # a screen point beside the main window at either scale
@@ -63,7 +64,7 @@ def test_keyboard(run):
     """Tab walks Mod Play, Standard Play, the box, Info, Exit with the light and the frame; a
     pointer move takes the light back; Enter and Space run the focused control."""
     set_log_pixels(run, 96)  # whatever a run stopped midway may have left in the shared prefix
-    run.start_launcher()
+    run.start()
     run.x.move(*AWAY)  # off the window: no hotspot under the pointer
     expect_on_screen(run, "opened", lambda image: framed(run, image, CHECK_BOX), "the frame round the check box")
     idle = run.shot("idle")
@@ -76,7 +77,7 @@ def test_keyboard(run):
                      and not lit_compared(run, idle, "INf")(image), "Mod Play lit and framed after Shift+Tab")
 
     # The pointer takes the light back to where it is; the focus stays.
-    run.move_to(STANDARD_PLAY)
+    run.point_main(STANDARD_PLAY)
     expect_on_screen(run, "pointer", lambda image: framed(run, image, MOD_PLAY) and lit_compared(run, idle, "SP")(image)
                      and not lit_compared(run, idle, "MP")(image), "the pointer to take the light to Standard Play")
     run.x.move(*AWAY)
@@ -110,7 +111,7 @@ def test_high_dpi(run):
     """At 192 DPI the client area is 852 x 562, the pictures fill it, hit tests follow."""
     set_log_pixels(run, 192)
     try:
-        run.start_launcher()
+        run.start()
         model = run.geometry["main"]
         window = run.main_window
         # The X window holds the whole frame: equal borders left, right and below, the caption above.
@@ -125,12 +126,12 @@ def test_high_dpi(run):
         idle = run.shot("dpi-idle")
         # The pointer at Standard Play's scaled centre lights it; its picture is drawn scaled.
         x, y = model.point(STANDARD_PLAY)
-        run.move(2 * x, 2 * y)
+        run.point_main_at(2 * x, 2 * y)
         expect_on_screen(run, "dpi-standard-play", lit_compared(run, idle, "SP", 2), "Standard Play lit at its place")
         # Mod Play's scaled centre: below the window's layout height, so a back end that took
         # device pixels for the layout's would light nothing there.
         x, y = model.point(MOD_PLAY)
-        run.move(2 * x, 2 * y)
+        run.point_main_at(2 * x, 2 * y)
         expect_on_screen(run, "dpi-mod-play", lambda image: lit_compared(run, idle, "MP", 2)(image)
                          and not lit_compared(run, idle, "SP", 2)(image), "Mod Play lit at its scaled place")
     finally:
