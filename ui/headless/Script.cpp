@@ -5,17 +5,17 @@
 
 namespace kolv2::ui {
 
-void Script::MoveToCentre(ModlControl hotspot) {
-  const TwipRect& rect = windows_.MainWindow().Get(hotspot).rect;
-  windows_.MainWindow().PointerMove((rect.left + rect.width / 2) / kTwipsPerPixel,
-                                    (rect.top + rect.height / 2) / kTwipsPerPixel);
+void Script::MoveToCentre(MainControl hotspot) {
+  const TwipRect& rect = windows_.Main().Get(hotspot).rect;
+  windows_.Main().PointerMove((rect.left + rect.width / 2) / kTwipsPerPixel,
+                              (rect.top + rect.height / 2) / kTwipsPerPixel);
 }
 
 void Script::Run(std::istream& input) {
   std::string line;
   int number = 0;
   while (windows_.AnyWindowExists() && std::getline(input, line)) Line(++number, line);
-  if (windows_.MainWindow().Exists()) windows_.MainWindow().CloseBox();
+  if (windows_.Main().Exists()) windows_.Main().CloseBox();
 }
 
 void Script::Report(int number, std::string_view what, const std::string& line) {
@@ -38,15 +38,18 @@ void Script::Line(int number, const std::string& raw) {
     return;
   }
 
-  Modl& main = windows_.MainWindow();
-  Info& info = windows_.InfoWindow();
+  MainWindow& main = windows_.Main();
+  InfoWindow& info = windows_.Info();
   struct Hotspot {
     std::string_view command;
-    ModlControl control;
+    MainControl control;
   };
   static constexpr Hotspot kHotspots[] = {
-      {"mod", ModlControl::Label4},  {"standard", ModlControl::Label3},      {"exit", ModlControl::Label1},
-      {"info", ModlControl::Label2}, {"only-activate", ModlControl::Check1},
+      {"mod", MainControl::ModPlayHotspot},
+      {"standard", MainControl::StandardPlayHotspot},
+      {"exit", MainControl::ExitHotspot},
+      {"info", MainControl::InfoHotspot},
+      {"only-activate", MainControl::OnlyActivateBox},
   };
   for (const Hotspot& hotspot : kHotspots) {
     if (command == hotspot.command) {

@@ -27,7 +27,7 @@ class Script {
  private:
   void Report(int number, std::string_view what, const std::string& line);
 
-  void MoveToCentre(ModlControl hotspot);
+  void MoveToCentre(MainControl hotspot);
 
   Windows& windows_;
   HeadlessToolkit& toolkit_;

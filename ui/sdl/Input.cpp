@@ -12,7 +12,7 @@ constexpr int kHandHotY = 1;
 // between the two windows, not a return from another program.
 constexpr Uint32 kFocusHandOverMs = 100;
 // The window whose mouse capture the models hold: the main window.
-constexpr WindowId kCaptureWindow = WindowId::Modl;
+constexpr WindowId kCaptureWindow = WindowId::Main;
 
 bool Inside(int x, int y, int width, int height) { return x >= 0 && y >= 0 && x < width && y < height; }
 
@@ -123,12 +123,7 @@ void Input::Handle(const SDL_Event& event) {
     case SDL_QUIT:
       // The session's end where the video driver reports it: the main window closes as if by
       // its close box, or else the info window. Termination signals are the main loop's.
-      for (WindowId id : {WindowId::Modl, WindowId::Info}) {
-        if (frames_.Exists(id)) {
-          Window(id).CloseBox();
-          break;
-        }
-      }
+      if (windows_ != nullptr) windows_->EndSession();
       break;
     default: break;
   }
@@ -194,7 +189,7 @@ void Input::HandleWindowEvent(const SDL_WindowEvent& event) {
       }
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: {
-      const bool fromMain = lastFocusLost_ == WindowId::Modl && event.timestamp - lastFocusLostAt_ <= kFocusHandOverMs;
+      const bool fromMain = lastFocusLost_ == WindowId::Main && event.timestamp - lastFocusLostAt_ <= kFocusHandOverMs;
       focused_ = id;
       frames_.At(id).dirty = true;
       ApplyCapture();

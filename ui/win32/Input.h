@@ -19,7 +19,7 @@ class Input {
  public:
   static constexpr UINT_PTR kCaptureWatchTimer = 3;
 
-  Input(HINSTANCE instance, Surface& modl, Tooltip& tooltip);
+  Input(HINSTANCE instance, Surface& mainSurface, Tooltip& tooltip);
 
   void Attach(Windows* windows) { windows_ = windows; }
   bool Blocked() const { return boxDepth_ > 0 || windows_ == nullptr; }
@@ -73,7 +73,7 @@ class Input {
   void MainWindowGone() { watching_ = false; }
 
  private:
-  Surface& modl_;
+  Surface& main_;
   Tooltip& tooltip_;
   Windows* windows_ = nullptr;
   HWND checkBox_ = nullptr;

@@ -49,7 +49,7 @@ class Win32Toolkit final : public Toolkit {
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam);
-  Surface& SurfaceOf(WindowId window) { return window == WindowId::Modl ? modl_ : info_; }
+  Surface& SurfaceOf(WindowId window) { return window == WindowId::Main ? main_ : info_; }
   // Sizes the window so that its client area is the model's at the surface's scale.
   void FitClient(Surface& surface);
   // The window moved to a monitor of another DPI: everything at the new scale.
@@ -58,7 +58,7 @@ class Win32Toolkit final : public Toolkit {
   HINSTANCE instance_;
   Windows* windows_ = nullptr;
   GdiPlusSession gdiPlus_;
-  Surface modl_;
+  Surface main_;
   Surface info_;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
