@@ -2,6 +2,8 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
+#include <string_view>
 
 #include "HeadlessToolkit.h"
 #include "ui/Windows.h"
@@ -28,6 +30,18 @@ class Script {
   void Report(int number, std::string_view what, const std::string& line);
 
   void MoveToCentre(MainControl hotspot);
+  void ClickHotspot(MainControl hotspot);
+
+  // The inputs other than the hotspots, each given the words after its own; each answers what
+  // was wrong with the line, or nothing.
+  std::string_view Close(std::istringstream& words);
+  std::string_view Click(std::istringstream& words);
+  std::string_view Space(std::istringstream& words);
+  std::string_view Move(std::istringstream& words);
+  std::string_view InfoMove(std::istringstream& words);
+  std::string_view InfoClick(std::istringstream& words);
+  std::string_view InfoClose(std::istringstream& words);
+  std::string_view Answer(std::istringstream& words);
 
   Windows& windows_;
   HeadlessToolkit& toolkit_;

@@ -1,5 +1,7 @@
 #include "Input.h"
 
+#include <windowsx.h>
+
 #include "Resource.h"
 #include "ui/Windows.h"
 
@@ -81,6 +83,32 @@ void Input::ButtonUp(Surface& surface) {
   surface.buttonDown = false;
   ModelCall call(*this);
   Window(surface.id).Click();
+}
+
+bool Input::Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: return windows_ != nullptr && Key(surface, message, wParam, lParam);
+    case WM_MOUSEMOVE: PointerMoved(surface, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return true;
+    case WM_LBUTTONDOWN: ButtonDown(surface); return true;
+    case WM_LBUTTONUP: ButtonUp(surface); return true;
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) != HTCLIENT || windows_ == nullptr) return false;
+      POINT point;
+      GetCursorPos(&point);
+      ScreenToClient(surface.hwnd, &point);
+      SetCursorAt(surface, point);
+      result = TRUE;
+      return true;
+    }
+    case WM_TIMER:
+      if (wParam != kCaptureWatchTimer) return false;
+      WatchPointer();
+      return true;
+    default: return false;
+  }
 }
 
 void Input::WatchPointer() {

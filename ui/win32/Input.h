@@ -53,6 +53,9 @@ class Input {
   // A key message for the surface's window (or its check box): Tab, Shift+Tab, Enter and the
   // space bar go to the model. True when the message was one of them and is handled.
   bool Key(Surface& surface, UINT message, WPARAM key, LPARAM flags);
+  // A message of the surface's window that is input (pointer, buttons, keys, the pointer's
+  // shape, the capture's watch timer). True when it is handled, with `result`.
+  bool Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   // While the capture is held: a pointer that left the main window without a move reported.
   void WatchPointer();
 

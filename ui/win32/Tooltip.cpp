@@ -92,4 +92,17 @@ void Tooltip::Expired() {
   shown_ = false;
 }
 
+bool Tooltip::Timer(UINT_PTR id, bool mayShow) {
+  if (id == kShowTimer) {
+    KillTimer(owner_, kShowTimer);
+    if (mayShow) Show();
+    return true;
+  }
+  if (id == kHideTimer) {
+    Expired();  // stays hidden until the pointer moves on
+    return true;
+  }
+  return false;
+}
+
 }  // namespace kolv2::ui::win32

@@ -242,6 +242,20 @@ LRESULT CALLBACK Win32Toolkit::WindowProc(HWND hwnd, UINT message, WPARAM wParam
 }
 
 LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The parts that own a message take it first: pointer and keys, the tooltip's timers, what
+  // the check box tells its parent; the rest is the window's life.
+  LRESULT result = 0;
+  if (input_.Handle(surface, message, wParam, lParam, result)) return result;
+  if (message == WM_TIMER) {
+    tooltip_.Timer(wParam, !input_.Blocked());
+    return 0;
+  }
+  if (checkBox_.ParentMessage(message, wParam, lParam, result)) return result;
+  if (WindowMessage(surface, message, wParam, lParam, result)) return result;
+  return DefWindowProcA(surface.hwnd, message, wParam, lParam);
+}
+
+bool Win32Toolkit::WindowMessage(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   const HWND hwnd = surface.hwnd;
   const bool isMain = &surface == &main_;
   switch (message) {
@@ -250,90 +264,37 @@ LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPAR
       const HWND focus = GetFocus();
       const bool focusShown = focus != nullptr && (focus == hwnd || IsChild(hwnd, focus));
       painter_.Paint(hwnd, windows_ != nullptr ? &windows_->Window(surface.id) : nullptr, surface.scale, focusShown);
-      return 0;
+      result = 0;
+      return true;
     }
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-      if (windows_ != nullptr && input_.Key(surface, message, wParam, lParam)) return 0;
-      break;
-    case WM_DPICHANGED: DpiChanged(surface, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
-    case WM_ERASEBKGND: return 1;  // the paint covers everything
-    case WM_MOUSEMOVE: input_.PointerMoved(surface, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
-    case WM_LBUTTONDOWN: input_.ButtonDown(surface); return 0;
-    case WM_LBUTTONUP: input_.ButtonUp(surface); return 0;
-    case WM_SETCURSOR:
-      if (LOWORD(lParam) == HTCLIENT && windows_ != nullptr) {
-        POINT point;
-        GetCursorPos(&point);
-        ScreenToClient(hwnd, &point);
-        input_.SetCursorAt(surface, point);
-        return TRUE;
-      }
-      break;
-    case WM_TIMER:
-      if (wParam == Input::kCaptureWatchTimer) {
-        input_.WatchPointer();
-      } else if (wParam == Tooltip::kShowTimer) {
-        KillTimer(hwnd, Tooltip::kShowTimer);
-        if (!input_.Blocked()) tooltip_.Show();
-      } else if (wParam == Tooltip::kHideTimer) {
-        tooltip_.Expired();  // stays hidden until the pointer moves on
-      }
-      return 0;
-    case WM_COMMAND:
-      // The check box reports its keyboard click (space bar); its mouse clicks never reach it.
-      if (LOWORD(wParam) == CheckBox::kId && HIWORD(wParam) == BN_CLICKED && !input_.Blocked()) {
-        Input::ModelCall call(input_);
-        windows_->Window(surface.id).SpaceBar();
-        return 0;
-      }
-      break;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      if (reinterpret_cast<HWND>(lParam) == checkBox_.Handle()) {
-        const HDC dc = reinterpret_cast<HDC>(wParam);
-        SetBkColor(dc, RGB(0, 0, 0));
-        SetTextColor(dc, RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
-      }
-      break;
+    case WM_DPICHANGED:
+      DpiChanged(surface, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      result = 0;
+      return true;
+    case WM_ERASEBKGND: result = 1; return true;  // the paint covers everything
     case WM_SETFOCUS:
       InvalidateRect(hwnd, nullptr, FALSE);
       if (isMain && checkBox_.Handle() != nullptr && IsWindowVisible(checkBox_.Handle())) {
         SetFocus(checkBox_.Handle());
-        return 0;
+        result = 0;
+        return true;
       }
-      break;
-    case WM_ACTIVATE:
-      InvalidateRect(hwnd, nullptr, FALSE);  // the focus frame comes or goes
-      // Losing the place of active window is what makes a later return an activation again.
-      if (LOWORD(wParam) == WA_INACTIVE && windows_ != nullptr) {
-        windows_->Window(surface.id).Deactivated();
-        break;
-      }
-      // Coming to a window from the main window counts as its activation; coming from another
-      // program does not, and a show activates it through the model.
-      if (!isMain && LOWORD(wParam) != WA_INACTIVE && !showing_ && !input_.Blocked() && main_.hwnd != nullptr &&
-          reinterpret_cast<HWND>(lParam) == main_.hwnd) {
-        const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
-        Input::ModelCall call(input_);
-        windows_->Window(surface.id).Activated();
-        return result;
-      }
-      break;
+      return false;
+    case WM_ACTIVATE: return Activate(surface, wParam, lParam, result);
     case WM_CLOSE:
       if (!input_.Blocked()) {
         Input::ModelCall call(input_);
         windows_->Window(surface.id).CloseBox();
       }
-      return 0;
+      result = 0;
+      return true;
     case WM_ENDSESSION:
       if (isMain && wParam != 0 && windows_ != nullptr && windows_->Window(surface.id).Exists()) {
         Input::ModelCall call(input_);
         windows_->EndSession();
       }
-      return 0;
+      result = 0;
+      return true;
     case WM_NCDESTROY:
       surface.hwnd = nullptr;
       surface.buttonDown = false;
@@ -343,10 +304,28 @@ LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPAR
         tooltip_.Forget();
         input_.MainWindowGone();
       }
-      break;
-    default: break;
+      return false;
+    default: return false;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool Win32Toolkit::Activate(Surface& surface, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  InvalidateRect(surface.hwnd, nullptr, FALSE);  // the focus frame comes or goes
+  // Losing the place of active window is what makes a later return an activation again.
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    if (windows_ != nullptr) windows_->Window(surface.id).Deactivated();
+    return false;
+  }
+  // Coming to a window from the main window counts as its activation; coming from another
+  // program does not, and a show activates it through the model.
+  if (&surface != &main_ && !showing_ && !input_.Blocked() && main_.hwnd != nullptr &&
+      reinterpret_cast<HWND>(lParam) == main_.hwnd) {
+    result = DefWindowProcA(surface.hwnd, WM_ACTIVATE, wParam, lParam);
+    Input::ModelCall call(input_);
+    windows_->Window(surface.id).Activated();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kolv2::ui::win32
