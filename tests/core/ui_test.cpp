@@ -7,7 +7,9 @@
 
 #include "TestSupport.h"
 #include "app/Version.h"
+#include "engine/Platform.h"
 #include "ui/MusicCommand.h"
+#include "ui/Session.h"
 #include "ui/Windows.h"
 #include "ui/headless/HeadlessToolkit.h"
 #include "ui/headless/Script.h"
@@ -101,6 +103,75 @@ TEST(HeadlessNames, EveryControlPrintsUnderItsScriptName) {
   }
   EXPECT_EQ(ui::PrintedName(ui::WindowId::Main), "MODL");
   EXPECT_EQ(ui::PrintedName(ui::WindowId::Info), "INFO");
+}
+
+// A session's end other than Exit closes the main window as its close box does; with the main
+// window gone, the information window.
+TEST(Session, TheEndOfASessionClosesTheMainWindowElseTheInformationWindow) {
+  for (const bool mainClosedFirst : {false, true}) {
+    SCOPED_TRACE(mainClosedFirst ? "main window closed before" : "both windows open");
+    Launcher app;
+    if (mainClosedFirst) app.Main().CloseBox();
+    app.windows.Info().Show();
+    app.Lines();
+    app.windows.EndSession();
+    const std::vector<std::string> lines = app.Lines();
+    if (mainClosedFirst) {
+      EXPECT_THAT(lines, ElementsAre("destroy INFO"));
+    } else {
+      // The main window's close takes the information window with it.
+      EXPECT_EQ(lines.back(), "destroy MODL");
+      EXPECT_FALSE(app.Main().Exists());
+    }
+    EXPECT_FALSE(app.windows.AnyWindowExists());
+  }
+}
+
+// Every front end runs the same way: its windows are handed to it before start-up, its event
+// loop runs on the started launcher, and the end-of-program handler follows it once.
+TEST(Session, AFrontEndSuppliesOnlyItsToolkitAndItsLoop) {
+  struct Recording final : ui::FrontEnd {
+    std::ostringstream out;
+    ui::HeadlessToolkit toolkit{out};
+    std::vector<std::string> steps;
+    ui::Toolkit& Kit() override { return toolkit; }
+    void Attach(ui::Windows& windows) override {
+      steps.push_back(windows.Main().Loaded() ? "attached after start-up" : "attached");
+    }
+    void RunEvents(ui::Windows& windows) override {
+      steps.push_back(windows.Main().Visible() ? "events on the shown window" : "events");
+      windows.EndSession();
+    }
+  };
+  for (const bool gamePresent : {true, false}) {
+    SCOPED_TRACE(gamePresent ? "a game folder" : "no game");
+    GameDir dir;
+    if (gamePresent) dir.File("mohaa.exe");
+    Recording frontEnd;
+    RecordingStarter process;
+    ui::SessionSetup setup;
+    setup.startupChecks = false;
+    setup.starter = [&process](ProcessStarter&) -> ProcessStarter& { return process; };
+    const std::string before = CurrentDirectory();
+    ASSERT_TRUE(EnterFolder(dir.Root()));
+    const RunOutcome outcome = ui::RunSession(frontEnd, "", setup);
+    ASSERT_TRUE(EnterFolder(before));
+    std::vector<std::string> lines;
+    std::istringstream in(frontEnd.out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(outcome.gameMissing, !gamePresent);
+    if (gamePresent) {
+      EXPECT_THAT(frontEnd.steps, ElementsAre("attached", "events on the shown window"));
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.front(), "load MODL");
+      EXPECT_THAT(lines, ::testing::Contains("destroy MODL"));
+      // The end-of-program handler came last: the window was closed without Exit.
+      EXPECT_EQ(lines.back(), std::string("box ok information: ") + std::string(kAdvisoryExitMessage));
+    } else {
+      EXPECT_THAT(frontEnd.steps, ElementsAre("attached", "events"));
+      EXPECT_THAT(lines, ElementsAre(std::string("box ok critical: ") + std::string(kMissingGameMessage)));
+    }
+  }
 }
 
 TEST(MainWindow, LoadsWithItsThemeAndShows) {

@@ -15,7 +15,7 @@ void Script::Run(std::istream& input) {
   std::string line;
   int number = 0;
   while (windows_.AnyWindowExists() && std::getline(input, line)) Line(++number, line);
-  if (windows_.Main().Exists()) windows_.Main().CloseBox();
+  windows_.EndSession();
 }
 
 void Script::Report(int number, std::string_view what, const std::string& line) {

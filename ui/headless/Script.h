@@ -16,8 +16,8 @@ class Script {
   Script(Windows& windows, HeadlessToolkit& toolkit, std::ostream& errors)
       : windows_(windows), toolkit_(toolkit), errors_(errors) {}
 
-  // Reads inputs until the end or until no window is left, then closes a main window that
-  // still exists with its close box.
+  // Reads inputs until the end or until no window is left, then ends the session: a main
+  // window that still exists closes as by its close box.
   void Run(std::istream& input);
 
   // Carries out one line; reports an unknown one on the error stream and skips it.
