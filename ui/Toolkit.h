@@ -10,6 +10,9 @@
 namespace kolv2::ui {
 
 enum class WindowId { Main, Info };
+// Both windows, the main window first: the order in which a back end walks them, and looks for
+// the one that owns a message box.
+inline constexpr WindowId kWindowIds[] = {WindowId::Main, WindowId::Info};
 
 inline constexpr int kTwipsPerPixel = 15;
 

@@ -14,7 +14,7 @@ Frames::~Frames() {
 }
 
 std::optional<WindowId> Frames::IdOf(Uint32 sdlId) const {
-  for (WindowId id : {WindowId::Main, WindowId::Info}) {
+  for (WindowId id : kWindowIds) {
     const Frame& frame = frames_[static_cast<size_t>(id)];
     if (frame.window != nullptr && frame.sdlId == sdlId) return id;
   }
