@@ -48,10 +48,14 @@ constexpr Hotspot kHotspots[] = {
 
 constexpr std::string_view kUnknownInput = "unknown input";
 
-// Two whole numbers and nothing after them.
-bool ReadPoint(std::istringstream& words, int& x, int& y) {
+// A pointer move to the client pixel that the words give: two whole numbers, nothing after them.
+std::string_view MoveIn(WindowModel& window, std::istringstream& words) {
+  int x = 0;
+  int y = 0;
   std::string extra;
-  return (words >> x >> y) && !(words >> extra);
+  if (!(words >> x >> y) || (words >> extra)) return kUnknownInput;
+  window.PointerMove(x, y);
+  return {};
 }
 
 }  // namespace
@@ -112,21 +116,8 @@ std::string_view Script::Space(std::istringstream&) {
   return {};
 }
 
-std::string_view Script::Move(std::istringstream& words) {
-  int x = 0;
-  int y = 0;
-  if (!ReadPoint(words, x, y)) return kUnknownInput;
-  windows_.Main().PointerMove(x, y);
-  return {};
-}
-
-std::string_view Script::InfoMove(std::istringstream& words) {
-  int x = 0;
-  int y = 0;
-  if (!ReadPoint(words, x, y)) return kUnknownInput;
-  windows_.Info().PointerMove(x, y);
-  return {};
-}
+std::string_view Script::Move(std::istringstream& words) { return MoveIn(windows_.Main(), words); }
+std::string_view Script::InfoMove(std::istringstream& words) { return MoveIn(windows_.Info(), words); }
 
 std::string_view Script::InfoClick(std::istringstream&) {
   if (!windows_.Info().Visible()) return {};
