@@ -5,7 +5,7 @@
 #include <limits>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "UiSupport.h"
 #include "ui/DisplayScale.h"
 #include "ui/Windows.h"
 #include "ui/headless/HeadlessToolkit.h"
@@ -18,42 +18,9 @@ using ::testing::IsEmpty;
 using ui::InfoControl;
 using ui::MainControl;
 
-const std::string kModOpen =
-    "mci: open \"/opt/kolv2/main/sound/music/SS_KOLV_Mus00.mp3\" type MPEGVideo alias TheSong wait";
-const std::string kGameOpen =
-    "mci: open \"/opt/kolv2/main/sound/music/mus_MainThemeORIGINAL1.mp3\" type MPEGVideo alias TheSong wait";
-const std::string kPlay = "mci: play TheSong";
-const std::string kStop = "mci: stop TheSong";
-const std::string kClose = "mci: close TheSong wait";
-
-// A running launcher on a real game folder, with everything it shows recorded as lines.
-struct Launcher {
-  GameDir dir;
-  std::ostringstream out;
-  ui::HeadlessToolkit toolkit{out};
-  std::unique_ptr<FileSystem> files = MakeGameFileSystem(dir.Root());
-  RecordingStarter process;
-  ui::Windows windows{toolkit, *files, process, "/opt/kolv2", '/'};
-
-  Launcher() {
-    dir.File("mohaa.exe");
-    windows.Main(dir.Root(), "");
-    Lines();
-  }
-  ui::MainWindow& Main() { return windows.Main(); }
-  ui::InfoWindow& Info() { return windows.Info(); }
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    out.str("");
-    return lines;
-  }
-  // The client pixel at the centre of a main window control.
-  void MoveTo(MainControl control) {
-    const ui::TwipRect& r = Main().Get(control).rect;
-    Main().PointerMove((r.left + r.width / 2) / ui::kTwipsPerPixel, (r.top + r.height / 2) / ui::kTwipsPerPixel);
-  }
+// The launcher after start-up, with its start-up lines read.
+struct Started : Launcher {
+  Started() { Lines(); }
   std::string Focused(const ui::WindowModel& window) const {
     const ui::Control* control = window.FocusedControl();
     return control != nullptr ? std::string(control->name) : "(none)";
@@ -83,7 +50,7 @@ TEST(Keyboard, TabWalksEachWindowsFocusOrderBothWaysAndWraps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.info ? "information" : "main") + (c.backwards ? " window, Shift+Tab" : " window, Tab"));
-    Launcher app;
+    Started app;
     if (c.info) app.Info().Show();
     ui::WindowModel& window = c.info ? static_cast<ui::WindowModel&>(app.Info()) : app.Main();
     std::vector<std::string> walk{app.Focused(window)};
@@ -96,7 +63,7 @@ TEST(Keyboard, TabWalksEachWindowsFocusOrderBothWaysAndWraps) {
 }
 
 TEST(Keyboard, AFocusedHotspotIsLitAndSoundsAsUnderThePointer) {
-  Launcher app;
+  Started app;
   struct Step {
     const char* focus;
     std::vector<std::string> lines;
@@ -140,7 +107,7 @@ TEST(Keyboard, EnterAndSpaceRunTheFocusedControlsClick) {
   };
   for (bool enter : {true, false}) {
     for (const Case& c : cases) {
-      Launcher app;
+      Started app;
       SCOPED_TRACE(std::string(enter ? "Enter on " : "space bar on ") + std::string(app.Main().Get(c.focus).name));
       app.Main().SpaceBar();  // the window opens with the focus on the box: this ticks it
       ASSERT_EQ(app.Main().CheckValue(), 1);
@@ -164,7 +131,7 @@ TEST(Keyboard, EnterAndSpaceRunTheFocusedControlsClick) {
 }
 
 TEST(Keyboard, EnterOnAPlayHotspotStartsTheGame) {
-  Launcher app;
+  Started app;
   app.FocusMain(MainControl::ModPlayHotspot);
   app.Main().EnterKey();
   EXPECT_EQ(app.process.starts.size(), 1u);
@@ -172,7 +139,7 @@ TEST(Keyboard, EnterOnAPlayHotspotStartsTheGame) {
 }
 
 TEST(Keyboard, APointerMoveTakesTheHighlightBackFromTheKeyboard) {
-  Launcher app;
+  Started app;
   app.MoveTo(MainControl::StandardPlayHotspot);  // the pointer lights Standard Play and holds the capture
   EXPECT_THAT(app.Lines(), ElementsAre("show SP", kStop, kClose, kGameOpen, kPlay));
   ASSERT_EQ(app.Main().GetCapture(), MainControl::StandardPlayCapture);
@@ -197,7 +164,7 @@ TEST(Keyboard, APointerMoveTakesTheHighlightBackFromTheKeyboard) {
 }
 
 TEST(Keyboard, AClickOnTheCheckBoxGivesItTheFocus) {
-  Launcher app;
+  Started app;
   app.MoveTo(MainControl::OnlyActivateBox);  // the pointer rests on the box
   app.Main().TabKey(false);                  // Info lit by the keyboard
   app.Main().Click();                        // a click where the pointer rests, with no move before it
@@ -219,7 +186,7 @@ TEST(Keyboard, AClickOnTheCheckBoxGivesItTheFocus) {
 }
 
 TEST(Keyboard, TheInformationWindowOpensOnExitAndClicksTheFocusedTarget) {
-  Launcher app;
+  Started app;
   ui::InfoWindow& info = app.Info();
   EXPECT_EQ(info.FocusedControl(), nullptr);  // not created yet
   info.Show();
@@ -256,7 +223,7 @@ TEST(Keyboard, TheInformationWindowOpensOnExitAndClicksTheFocusedTarget) {
 }
 
 TEST(Keyboard, TheMainWindowOpensAgainWithTheFocusOnTheCheckBox) {
-  Launcher app;
+  Started app;
   EXPECT_EQ(app.Focused(app.Main()), "OnlyActivateBox");
   app.FocusMain(MainControl::ModPlayHotspot);
   app.Main().Destroy();

@@ -5,7 +5,7 @@
 #include <limits>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "UiSupport.h"
 #include "app/Version.h"
 #include "engine/Platform.h"
 #include "ui/MusicCommand.h"
@@ -24,43 +24,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ui::MainControl;
-
-const std::string kModOpen =
-    "mci: open \"/opt/kolv2/main/sound/music/SS_KOLV_Mus00.mp3\" type MPEGVideo alias TheSong wait";
-const std::string kGameOpen =
-    "mci: open \"/opt/kolv2/main/sound/music/mus_MainThemeORIGINAL1.mp3\" type MPEGVideo alias TheSong wait";
-const std::string kPlay = "mci: play TheSong";
-const std::string kStop = "mci: stop TheSong";
-const std::string kClose = "mci: close TheSong wait";
-
-// A running launcher on a real game folder, with everything it shows recorded as lines.
-struct Launcher {
-  GameDir dir;
-  std::ostringstream out;
-  ui::HeadlessToolkit toolkit{out};
-  std::unique_ptr<FileSystem> files = MakeGameFileSystem(dir.Root());
-  RecordingStarter process;
-  ui::Windows windows{toolkit, *files, process, "/opt/kolv2", '/'};
-
-  explicit Launcher(const std::string& commandLine = "") {
-    dir.File("mohaa.exe");
-    windows.Main(dir.Root(), commandLine);
-  }
-  ui::MainWindow& Main() { return windows.Main(); }
-  // The lines printed since the last call.
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    out.str("");
-    return lines;
-  }
-  // Client pixel at the centre of a control.
-  void MoveTo(MainControl control) {
-    const ui::TwipRect& r = Main().Get(control).rect;
-    Main().PointerMove((r.left + r.width / 2) / ui::kTwipsPerPixel, (r.top + r.height / 2) / ui::kTwipsPerPixel);
-  }
-};
 
 // The headless output names the windows and their controls as scripts have always read them,
 // whatever the models call them.
