@@ -244,6 +244,8 @@ LRESULT CALLBACK Win32Toolkit::WindowProc(HWND hwnd, UINT message, WPARAM wParam
 LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam) {
   // The parts that own a message take it first: pointer and keys, the tooltip's timers, what
   // the check box tells its parent; the rest is the window's life.
+  // The window's handle as the message came: a handler may destroy the window and clear it.
+  const HWND hwnd = surface.hwnd;
   LRESULT result = 0;
   if (input_.Handle(surface, message, wParam, lParam, result)) return result;
   if (message == WM_TIMER) {
@@ -252,7 +254,7 @@ LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPAR
   }
   if (checkBox_.ParentMessage(message, wParam, lParam, result)) return result;
   if (WindowMessage(surface, message, wParam, lParam, result)) return result;
-  return DefWindowProcA(surface.hwnd, message, wParam, lParam);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 bool Win32Toolkit::WindowMessage(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
