@@ -9,9 +9,17 @@
 
 namespace kolv2::ui {
 
-enum class WindowId { Modl, Info };
+enum class WindowId { Main, Info };
+// Both windows, the main window first: the order in which a back end walks them, and looks for
+// the one that owns a message box.
+inline constexpr WindowId kWindowIds[] = {WindowId::Main, WindowId::Info};
 
 inline constexpr int kTwipsPerPixel = 15;
+
+// Tooltip timing on every back end, as the Windows defaults have it: a tip shows once the pointer
+// has rested this long on its control, and goes again after the second span.
+inline constexpr int kTooltipDelayMs = 500;
+inline constexpr int kTooltipVisibleMs = 5000;
 
 // A pointer position in client pixels as twips. Back ends report any int (beyond the screen
 // while the capture is held); a position past the bound lies outside every window either way,

@@ -8,7 +8,7 @@ Windows::Windows(Toolkit& toolkit, FileSystem& files, ProcessStarter& process, s
       launcherFolder_(std::move(launcherFolder)),
       separator_(separator),
       launcher_(files, process, *this),
-      modl_(toolkit, *this),
+      main_(toolkit, *this),
       info_(toolkit) {}
 
 BoxAnswer Windows::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) {
@@ -17,15 +17,23 @@ BoxAnswer Windows::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon ic
 
 void Windows::ClosingPhase() {
   info_.Hide();
-  modl_.Hide();
+  main_.Hide();
   info_.Destroy();
-  modl_.Destroy();
+  main_.Destroy();
+}
+
+void Windows::EndSession() {
+  if (main_.Exists()) {
+    main_.CloseBox();
+  } else if (info_.Exists()) {
+    info_.CloseBox();
+  }
 }
 
 void Windows::EndOfProgram() {
-  if (terminated_ || !modl_.Loaded()) return;
+  if (terminated_ || !main_.Loaded()) return;
   terminated_ = true;
-  modl_.Form_Terminate();
+  main_.OnTerminate();
 }
 
 }  // namespace kolv2::ui

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "Info.h"
-#include "Modl.h"
+#include "InfoWindow.h"
+#include "MainWindow.h"
 #include "Toolkit.h"
 #include "app/Launcher.h"
 
@@ -13,7 +13,7 @@ namespace kolv2::ui {
 // The running launcher: its start-up and exit logic (App()) and its two windows. A back end makes one, calls
 // Main, feeds input to Window(id) while AnyWindowExists(), then calls
 // EndOfProgram() once.
-class Windows : public AppWindows, public ModlActions {
+class Windows : public AppWindows, public MainWindowActions {
  public:
   // `launcherFolder` holds the launcher's own executable (no trailing separator);
   // `separator` is the platform's path separator.
@@ -22,15 +22,18 @@ class Windows : public AppWindows, public ModlActions {
   void Main(const std::string& currentDirectory, const std::string& commandLine) {
     launcher_.Main(currentDirectory, commandLine);
   }
-  bool AnyWindowExists() const { return modl_.Exists() || info_.Exists(); }
+  bool AnyWindowExists() const { return main_.Exists() || info_.Exists(); }
   // Runs the main window's terminate handler once, when it was loaded in this run.
   void EndOfProgram();
+  // The session ends other than by Exit (the desktop logs off, a termination request): the
+  // main window closes as by its close box, or else the information window.
+  void EndSession();
 
-  Modl& MainWindow() { return modl_; }
-  Info& InfoWindow() { return info_; }
+  MainWindow& Main() { return main_; }
+  InfoWindow& Info() { return info_; }
   // Either window, as a back end handles it.
   WindowModel& Window(WindowId id) {
-    if (id == WindowId::Modl) return modl_;
+    if (id == WindowId::Main) return main_;
     return info_;
   }
   // The launcher's start-up and exit logic, which the windows serve, and its run's state.
@@ -38,20 +41,20 @@ class Windows : public AppWindows, public ModlActions {
 
   // WindowSide
   BoxAnswer ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) override;
-  void ShowIntroNotice(bool shown) override { modl_.ShowIntroNotice(shown); }
-  bool OnlyActivateTicked() override { return modl_.CheckValue() != 0; }
-  void GameLaunching(Game game) override { modl_.GameLaunching(game == Game::Standard); }
-  void GameActivated(Game game) override { modl_.GameActivated(game == Game::Standard); }
+  void ShowIntroNotice(bool shown) override { main_.ShowIntroNotice(shown); }
+  bool OnlyActivateTicked() override { return main_.CheckValue() != 0; }
+  void GameLaunching(Game game) override { main_.GameLaunching(game == Game::Standard); }
+  void GameActivated(Game game) override { main_.GameActivated(game == Game::Standard); }
   void ClosingPhase() override;
 
   // AppWindows
-  void LoadMainWindow() override { modl_.Load(launcherFolder_, separator_); }
-  void ShowMainWindow() override { modl_.Show(); }
-  void HideMainWindow() override { modl_.Hide(); }
-  void UnloadMainWindow() override { modl_.Destroy(); }
-  void StopThemeMusic() override { modl_.StopThemeMusic(); }
+  void LoadMainWindow() override { main_.Load(launcherFolder_, separator_); }
+  void ShowMainWindow() override { main_.Show(); }
+  void HideMainWindow() override { main_.Hide(); }
+  void UnloadMainWindow() override { main_.Destroy(); }
+  void StopThemeMusic() override { main_.StopThemeMusic(); }
 
-  // ModlActions
+  // MainWindowActions
   void ActivateMod() override { launcher_.Folder().ActivateMod(); }
   void ActivateStandard() override { launcher_.Folder().ActivateStandard(); }
   void ExitClicked() override { launcher_.ExitClicked(); }
@@ -66,8 +69,8 @@ class Windows : public AppWindows, public ModlActions {
   std::string launcherFolder_;
   char separator_;
   Launcher launcher_;
-  Modl modl_;
-  Info info_;
+  MainWindow main_;
+  InfoWindow info_;
   bool terminated_ = false;
 };
 

@@ -387,6 +387,7 @@ TEST(Headless, ExtraWordsMakeALineUnknown) {
       {"exit now", "unknown input"},     {"info x", "unknown input"},           {"close it", "unknown input"},
       {"click 1", "unknown input"},      {"space bar", "unknown input"},        {"info-click x", "unknown input"},
       {"info-close x", "unknown input"}, {"answer yes no", "unknown answer"},   {"answer no  please", "unknown answer"},
+      {"answer", "unknown input"},       {"move 3 4 5", "unknown input"},       {"info-move 1 2 x", "unknown input"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

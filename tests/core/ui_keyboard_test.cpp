@@ -5,7 +5,7 @@
 #include <limits>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "UiSupport.h"
 #include "ui/DisplayScale.h"
 #include "ui/Windows.h"
 #include "ui/headless/HeadlessToolkit.h"
@@ -16,51 +16,18 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ui::InfoControl;
-using ui::ModlControl;
+using ui::MainControl;
 
-const std::string kModOpen =
-    "mci: open \"/opt/kolv2/main/sound/music/SS_KOLV_Mus00.mp3\" type MPEGVideo alias TheSong wait";
-const std::string kGameOpen =
-    "mci: open \"/opt/kolv2/main/sound/music/mus_MainThemeORIGINAL1.mp3\" type MPEGVideo alias TheSong wait";
-const std::string kPlay = "mci: play TheSong";
-const std::string kStop = "mci: stop TheSong";
-const std::string kClose = "mci: close TheSong wait";
-
-// A running launcher on a real game folder, with everything it shows recorded as lines.
-struct Launcher {
-  GameDir dir;
-  std::ostringstream out;
-  ui::HeadlessToolkit toolkit{out};
-  std::unique_ptr<FileSystem> files = MakeGameFileSystem(dir.Root());
-  RecordingStarter process;
-  ui::Windows windows{toolkit, *files, process, "/opt/kolv2", '/'};
-
-  Launcher() {
-    dir.File("mohaa.exe");
-    windows.Main(dir.Root(), "");
-    Lines();
-  }
-  ui::Modl& Main() { return windows.MainWindow(); }
-  ui::Info& Info() { return windows.InfoWindow(); }
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    out.str("");
-    return lines;
-  }
-  // The client pixel at the centre of a main window control.
-  void MoveTo(ModlControl control) {
-    const ui::TwipRect& r = Main().Get(control).rect;
-    Main().PointerMove((r.left + r.width / 2) / ui::kTwipsPerPixel, (r.top + r.height / 2) / ui::kTwipsPerPixel);
-  }
+// The launcher after start-up, with its start-up lines read.
+struct Started : Launcher {
+  Started() { Lines(); }
   std::string Focused(const ui::WindowModel& window) const {
     const ui::Control* control = window.FocusedControl();
     return control != nullptr ? std::string(control->name) : "(none)";
   }
   // Tabs forward until `control` has the focus; at most one round.
-  void FocusMain(ModlControl control) {
-    for (size_t i = 0; i < ui::Modl::FocusOrder().size() && Main().Focus() != control; ++i) Main().TabKey(false);
+  void FocusMain(MainControl control) {
+    for (size_t i = 0; i < ui::MainWindow::FocusOrder().size() && Main().Focus() != control; ++i) Main().TabKey(false);
     ASSERT_EQ(Main().Focus(), control);
   }
 };
@@ -72,14 +39,18 @@ TEST(Keyboard, TabWalksEachWindowsFocusOrderBothWaysAndWraps) {
     std::vector<std::string> walk;  // the focus at the start, then after each Tab
   };
   const Case cases[] = {
-      {false, false, {"Check1", "Label2", "Label1", "Label4", "Label3", "Check1"}},
-      {false, true, {"Check1", "Label3", "Label4", "Label1", "Label2", "Check1"}},
-      {true, false, {"Label3", "Label1", "Label2", "Label3"}},
-      {true, true, {"Label3", "Label2", "Label1", "Label3"}},
+      {false,
+       false,
+       {"OnlyActivateBox", "InfoHotspot", "ExitHotspot", "ModPlayHotspot", "StandardPlayHotspot", "OnlyActivateBox"}},
+      {false,
+       true,
+       {"OnlyActivateBox", "StandardPlayHotspot", "ModPlayHotspot", "ExitHotspot", "InfoHotspot", "OnlyActivateBox"}},
+      {true, false, {"ExitHotspot", "CommunitySiteLink", "ModSiteLink", "ExitHotspot"}},
+      {true, true, {"ExitHotspot", "ModSiteLink", "CommunitySiteLink", "ExitHotspot"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.info ? "information" : "main") + (c.backwards ? " window, Shift+Tab" : " window, Tab"));
-    Launcher app;
+    Started app;
     if (c.info) app.Info().Show();
     ui::WindowModel& window = c.info ? static_cast<ui::WindowModel&>(app.Info()) : app.Main();
     std::vector<std::string> walk{app.Focused(window)};
@@ -92,21 +63,21 @@ TEST(Keyboard, TabWalksEachWindowsFocusOrderBothWaysAndWraps) {
 }
 
 TEST(Keyboard, AFocusedHotspotIsLitAndSoundsAsUnderThePointer) {
-  Launcher app;
+  Started app;
   struct Step {
     const char* focus;
     std::vector<std::string> lines;
   };
   // Forward from the check box: Info, Exit, Mod Play, Standard Play, back to the box.
   const Step steps[] = {
-      {"Label2", {"show INf"}},
-      {"Label1", {"hide INf", "show EX"}},
-      {"Label4", {"hide EX", "show MP"}},  // the modification's theme plays already
-      {"Label3", {"hide MP", "show SP", kStop, kClose, kGameOpen, kPlay}},
-      {"Check1", {"hide SP"}},  // the box shows its focus with its own mark
-      {"Label2", {"show INf"}},
-      {"Label1", {"hide INf", "show EX"}},
-      {"Label4", {"hide EX", "show MP", kStop, kClose, kModOpen, kPlay}},
+      {"InfoHotspot", {"show INf"}},
+      {"ExitHotspot", {"hide INf", "show EX"}},
+      {"ModPlayHotspot", {"hide EX", "show MP"}},  // the modification's theme plays already
+      {"StandardPlayHotspot", {"hide MP", "show SP", kStop, kClose, kGameOpen, kPlay}},
+      {"OnlyActivateBox", {"hide SP"}},  // the box shows its focus with its own mark
+      {"InfoHotspot", {"show INf"}},
+      {"ExitHotspot", {"hide INf", "show EX"}},
+      {"ModPlayHotspot", {"hide EX", "show MP", kStop, kClose, kModOpen, kPlay}},
   };
   EXPECT_FALSE(app.windows.App().Module().ExitHotspotVisited);
   for (const Step& step : steps) {
@@ -114,7 +85,7 @@ TEST(Keyboard, AFocusedHotspotIsLitAndSoundsAsUnderThePointer) {
     app.Main().TabKey(false);
     EXPECT_EQ(app.Focused(app.Main()), step.focus);
     EXPECT_EQ(app.Lines(), step.lines);
-    if (std::string(step.focus) == "Label1") {
+    if (std::string(step.focus) == "ExitHotspot") {
       EXPECT_TRUE(app.windows.App().Module().ExitHotspotVisited);
     }
   }
@@ -123,20 +94,20 @@ TEST(Keyboard, AFocusedHotspotIsLitAndSoundsAsUnderThePointer) {
 
 TEST(Keyboard, EnterAndSpaceRunTheFocusedControlsClick) {
   struct Case {
-    ModlControl focus;
+    MainControl focus;
     std::vector<std::string> lines;  // after the key, with the only-activate box ticked before
   };
   const std::string question = "box yes-no-cancel none: ";
   const Case cases[] = {
-      {ModlControl::Label4, {"show A1"}},
-      {ModlControl::Label3, {"show A2"}},
-      {ModlControl::Label2, {"load INFO", "show INFO"}},
-      {ModlControl::Label1, {kStop, kClose, question}},
-      {ModlControl::Check1, {"Check1 unticked", kModOpen, kPlay}},
+      {MainControl::ModPlayHotspot, {"show A1"}},
+      {MainControl::StandardPlayHotspot, {"show A2"}},
+      {MainControl::InfoHotspot, {"load INFO", "show INFO"}},
+      {MainControl::ExitHotspot, {kStop, kClose, question}},
+      {MainControl::OnlyActivateBox, {"Check1 unticked", kModOpen, kPlay}},
   };
   for (bool enter : {true, false}) {
     for (const Case& c : cases) {
-      Launcher app;
+      Started app;
       SCOPED_TRACE(std::string(enter ? "Enter on " : "space bar on ") + std::string(app.Main().Get(c.focus).name));
       app.Main().SpaceBar();  // the window opens with the focus on the box: this ticks it
       ASSERT_EQ(app.Main().CheckValue(), 1);
@@ -160,18 +131,18 @@ TEST(Keyboard, EnterAndSpaceRunTheFocusedControlsClick) {
 }
 
 TEST(Keyboard, EnterOnAPlayHotspotStartsTheGame) {
-  Launcher app;
-  app.FocusMain(ModlControl::Label4);
+  Started app;
+  app.FocusMain(MainControl::ModPlayHotspot);
   app.Main().EnterKey();
   EXPECT_EQ(app.process.starts.size(), 1u);
-  EXPECT_FALSE(app.Main().Get(ModlControl::MP).visible);  // hidden as the game starts
+  EXPECT_FALSE(app.Main().Get(MainControl::ModPlayHighlight).visible);  // hidden as the game starts
 }
 
 TEST(Keyboard, APointerMoveTakesTheHighlightBackFromTheKeyboard) {
-  Launcher app;
-  app.MoveTo(ModlControl::Label3);  // the pointer lights Standard Play and holds the capture
+  Started app;
+  app.MoveTo(MainControl::StandardPlayHotspot);  // the pointer lights Standard Play and holds the capture
   EXPECT_THAT(app.Lines(), ElementsAre("show SP", kStop, kClose, kGameOpen, kPlay));
-  ASSERT_EQ(app.Main().GetCapture(), ModlControl::Text2);
+  ASSERT_EQ(app.Main().GetCapture(), MainControl::StandardPlayCapture);
 
   app.Main().TabKey(true);  // Shift+Tab from the box onto Standard Play: the keyboard takes over
   EXPECT_THAT(app.Lines(), ElementsAre("hide SP", "show SP"));
@@ -179,13 +150,13 @@ TEST(Keyboard, APointerMoveTakesTheHighlightBackFromTheKeyboard) {
   app.Main().TabKey(true);  // onto Mod Play
   EXPECT_THAT(app.Lines(), ElementsAre("hide SP", "show MP", kStop, kClose, kModOpen, kPlay));
 
-  app.MoveTo(ModlControl::Label3);  // the same position again is no move: the keyboard keeps it
+  app.MoveTo(MainControl::StandardPlayHotspot);  // the same position again is no move: the keyboard keeps it
   EXPECT_THAT(app.Lines(), IsEmpty());
   app.Main().PointerMove(212, 70);  // a real move onto no control
   EXPECT_THAT(app.Lines(), ElementsAre("hide MP"));
-  EXPECT_FALSE(app.Main().Get(ModlControl::MP).visible);
-  EXPECT_EQ(app.Main().Focus(), ModlControl::Label4);  // the focus stays where it was
-  app.MoveTo(ModlControl::Label1);                     // and the pointer lights what it is over
+  EXPECT_FALSE(app.Main().Get(MainControl::ModPlayHighlight).visible);
+  EXPECT_EQ(app.Main().Focus(), MainControl::ModPlayHotspot);  // the focus stays where it was
+  app.MoveTo(MainControl::ExitHotspot);                        // and the pointer lights what it is over
   EXPECT_THAT(app.Lines(), ElementsAre("show EX"));
   app.Main().Click();  // a click goes where the pointer is, not to the focused hotspot
   EXPECT_THAT(app.Lines(), ElementsAre(kStop, kClose, ::testing::StartsWith("box yes-no-cancel none: ")));
@@ -193,33 +164,33 @@ TEST(Keyboard, APointerMoveTakesTheHighlightBackFromTheKeyboard) {
 }
 
 TEST(Keyboard, AClickOnTheCheckBoxGivesItTheFocus) {
-  Launcher app;
-  app.MoveTo(ModlControl::Check1);  // the pointer rests on the box
-  app.Main().TabKey(false);         // Info lit by the keyboard
-  app.Main().Click();               // a click where the pointer rests, with no move before it
-  EXPECT_EQ(app.Main().Focus(), ModlControl::Check1);
-  EXPECT_FALSE(app.Main().Get(ModlControl::INf).visible);
+  Started app;
+  app.MoveTo(MainControl::OnlyActivateBox);  // the pointer rests on the box
+  app.Main().TabKey(false);                  // Info lit by the keyboard
+  app.Main().Click();                        // a click where the pointer rests, with no move before it
+  EXPECT_EQ(app.Main().Focus(), MainControl::OnlyActivateBox);
+  EXPECT_FALSE(app.Main().Get(MainControl::InfoHighlight).visible);
   app.Main().SpaceBar();
   ASSERT_EQ(app.Main().CheckValue(), 0);
-  app.FocusMain(ModlControl::Label2);
-  app.MoveTo(ModlControl::Check1);
+  app.FocusMain(MainControl::InfoHotspot);
+  app.MoveTo(MainControl::OnlyActivateBox);
   app.Main().Click();
-  EXPECT_EQ(app.Main().Focus(), ModlControl::Check1);
+  EXPECT_EQ(app.Main().Focus(), MainControl::OnlyActivateBox);
   EXPECT_EQ(app.Main().CheckValue(), 1);
   app.Main().SpaceBar();
   EXPECT_EQ(app.Main().CheckValue(), 0);
   app.Main().Click();  // a click on the sentence leaves the focus where it is
-  app.MoveTo(ModlControl::Label5);
+  app.MoveTo(MainControl::OnlyActivateCaption);
   app.Main().Click();
-  EXPECT_EQ(app.Main().Focus(), ModlControl::Check1);
+  EXPECT_EQ(app.Main().Focus(), MainControl::OnlyActivateBox);
 }
 
 TEST(Keyboard, TheInformationWindowOpensOnExitAndClicksTheFocusedTarget) {
-  Launcher app;
-  ui::Info& info = app.Info();
+  Started app;
+  ui::InfoWindow& info = app.Info();
   EXPECT_EQ(info.FocusedControl(), nullptr);  // not created yet
   info.Show();
-  EXPECT_EQ(info.Focus(), InfoControl::Label3);
+  EXPECT_EQ(info.Focus(), InfoControl::ExitHotspot);
   app.Lines();
   struct Case {
     bool enter;
@@ -227,9 +198,9 @@ TEST(Keyboard, TheInformationWindowOpensOnExitAndClicksTheFocusedTarget) {
     const char* line;
   };
   const Case cases[] = {
-      {true, InfoControl::Label1, "open: https://www.mohaa-modding.example/"},
-      {false, InfoControl::Label2, "open: https://www.varrowmere.example/"},
-      {true, InfoControl::Label3, "hide INFO"},
+      {true, InfoControl::CommunitySiteLink, "open: https://www.mohaa-modding.example/"},
+      {false, InfoControl::ModSiteLink, "open: https://www.varrowmere.example/"},
+      {true, InfoControl::ExitHotspot, "hide INFO"},
   };
   for (const Case& c : cases) {
     info.TabKey(false);
@@ -244,21 +215,21 @@ TEST(Keyboard, TheInformationWindowOpensOnExitAndClicksTheFocusedTarget) {
   info.EnterKey();  // hidden: the keys reach nothing
   EXPECT_THAT(app.Lines(), IsEmpty());
   info.Show();  // shown again, the focus where it was
-  EXPECT_EQ(info.Focus(), InfoControl::Label3);
+  EXPECT_EQ(info.Focus(), InfoControl::ExitHotspot);
   info.TabKey(false);
   info.CloseBox();
   info.Show();  // created again: on Exit
-  EXPECT_EQ(info.Focus(), InfoControl::Label3);
+  EXPECT_EQ(info.Focus(), InfoControl::ExitHotspot);
 }
 
 TEST(Keyboard, TheMainWindowOpensAgainWithTheFocusOnTheCheckBox) {
-  Launcher app;
-  EXPECT_EQ(app.Focused(app.Main()), "Check1");
-  app.FocusMain(ModlControl::Label4);
+  Started app;
+  EXPECT_EQ(app.Focused(app.Main()), "OnlyActivateBox");
+  app.FocusMain(MainControl::ModPlayHotspot);
   app.Main().Destroy();
   app.Main().Load("/opt/kolv2", '/');
-  EXPECT_EQ(app.Focused(app.Main()), "Check1");
-  EXPECT_FALSE(app.Main().Get(ModlControl::MP).visible);
+  EXPECT_EQ(app.Focused(app.Main()), "OnlyActivateBox");
+  EXPECT_FALSE(app.Main().Get(MainControl::ModPlayHighlight).visible);
 }
 
 TEST(DisplayScale, TheDesktopSettingsGiveTheFactor) {
@@ -282,9 +253,9 @@ TEST(DisplayScale, TheDesktopSettingsGiveTheFactor) {
 
 TEST(DisplayScale, MapsLayoutPixelsToDevicePixelsAndBack) {
   const ui::DisplayScale two(2.0);
-  EXPECT_EQ(two.ToDevice(ui::kModlClientWidth), 852);
-  EXPECT_EQ(two.ToDevice(ui::kModlClientHeight), 562);
-  EXPECT_EQ(ui::DisplayScale::FromDpi(192).ToDevice(ui::kModlClientWidth), 852);
+  EXPECT_EQ(two.ToDevice(ui::kMainClientWidth), 852);
+  EXPECT_EQ(two.ToDevice(ui::kMainClientHeight), 562);
+  EXPECT_EQ(ui::DisplayScale::FromDpi(192).ToDevice(ui::kMainClientWidth), 852);
   EXPECT_DOUBLE_EQ(ui::DisplayScale::FromDpi(96).Factor(), 1.0);
   struct Case {
     double factor;

@@ -5,9 +5,11 @@
 #include <limits>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "UiSupport.h"
 #include "app/Version.h"
+#include "engine/Platform.h"
 #include "ui/MusicCommand.h"
+#include "ui/Session.h"
 #include "ui/Windows.h"
 #include "ui/headless/HeadlessToolkit.h"
 #include "ui/headless/Script.h"
@@ -21,50 +23,127 @@ std::string VersionLine() { return std::string("text KOLVver: Launcher ver ") + 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using ui::ModlControl;
+using ui::MainControl;
 
-const std::string kModOpen =
-    "mci: open \"/opt/kolv2/main/sound/music/SS_KOLV_Mus00.mp3\" type MPEGVideo alias TheSong wait";
-const std::string kGameOpen =
-    "mci: open \"/opt/kolv2/main/sound/music/mus_MainThemeORIGINAL1.mp3\" type MPEGVideo alias TheSong wait";
-const std::string kPlay = "mci: play TheSong";
-const std::string kStop = "mci: stop TheSong";
-const std::string kClose = "mci: close TheSong wait";
-
-// A running launcher on a real game folder, with everything it shows recorded as lines.
-struct Launcher {
-  GameDir dir;
-  std::ostringstream out;
-  ui::HeadlessToolkit toolkit{out};
-  std::unique_ptr<FileSystem> files = MakeGameFileSystem(dir.Root());
-  RecordingStarter process;
-  ui::Windows windows{toolkit, *files, process, "/opt/kolv2", '/'};
-
-  explicit Launcher(const std::string& commandLine = "") {
-    dir.File("mohaa.exe");
-    windows.Main(dir.Root(), commandLine);
+// The headless output names the windows and their controls as scripts have always read them,
+// whatever the models call them.
+TEST(HeadlessNames, EveryControlPrintsUnderItsScriptName) {
+  Launcher app;
+  const std::pair<MainControl, std::string_view> mainCases[] = {
+      {MainControl::ExitHotspot, "Label1"},
+      {MainControl::InfoHotspot, "Label2"},
+      {MainControl::StandardPlayHotspot, "Label3"},
+      {MainControl::ModPlayHotspot, "Label4"},
+      {MainControl::OnlyActivateCaption, "Label5"},
+      {MainControl::OnlyActivateBox, "Check1"},
+      {MainControl::ExitHighlight, "EX"},
+      {MainControl::InfoHighlight, "INf"},
+      {MainControl::ModPlayHighlight, "MP"},
+      {MainControl::StandardPlayHighlight, "SP"},
+      {MainControl::OnlyActivateHighlight, "AcT"},
+      {MainControl::ModPlayCapture, "Text1"},
+      {MainControl::StandardPlayCapture, "Text2"},
+      {MainControl::ExitCapture, "Text3"},
+      {MainControl::InfoCapture, "Text4"},
+      {MainControl::OnlyActivateCapture, "Text5"},
+      {MainControl::ModActivated, "A1"},
+      {MainControl::StandardActivated, "A2"},
+      {MainControl::IntroNotice, "A3"},
+  };
+  ASSERT_EQ(std::size(mainCases), static_cast<size_t>(ui::kMainControlCount));
+  for (const auto& [control, printed] : mainCases) {
+    EXPECT_EQ(ui::PrintedName(ui::WindowId::Main, app.Main().Get(control).name), printed);
   }
-  ui::Modl& Main() { return windows.MainWindow(); }
-  // The lines printed since the last call.
-  std::vector<std::string> Lines() {
+  const std::pair<ui::InfoControl, std::string_view> infoCases[] = {
+      {ui::InfoControl::ExitHotspot, "Label3"},
+      {ui::InfoControl::ModSiteLink, "Label2"},
+      {ui::InfoControl::CommunitySiteLink, "Label1"},
+      {ui::InfoControl::VersionLine, "KOLVver"},
+  };
+  ASSERT_EQ(std::size(infoCases), static_cast<size_t>(ui::kInfoControlCount));
+  for (const auto& [control, printed] : infoCases) {
+    EXPECT_EQ(ui::PrintedName(ui::WindowId::Info, app.windows.Info().Get(control).name), printed);
+  }
+  EXPECT_EQ(ui::PrintedName(ui::WindowId::Main), "MODL");
+  EXPECT_EQ(ui::PrintedName(ui::WindowId::Info), "INFO");
+}
+
+// A session's end other than Exit closes the main window as its close box does; with the main
+// window gone, the information window.
+TEST(Session, TheEndOfASessionClosesTheMainWindowElseTheInformationWindow) {
+  for (const bool mainClosedFirst : {false, true}) {
+    SCOPED_TRACE(mainClosedFirst ? "main window closed before" : "both windows open");
+    Launcher app;
+    if (mainClosedFirst) app.Main().CloseBox();
+    app.windows.Info().Show();
+    app.Lines();
+    app.windows.EndSession();
+    const std::vector<std::string> lines = app.Lines();
+    if (mainClosedFirst) {
+      EXPECT_THAT(lines, ElementsAre("destroy INFO"));
+    } else {
+      // The main window's close takes the information window with it.
+      EXPECT_EQ(lines.back(), "destroy MODL");
+      EXPECT_FALSE(app.Main().Exists());
+    }
+    EXPECT_FALSE(app.windows.AnyWindowExists());
+  }
+}
+
+// Every front end runs the same way: its windows are handed to it before start-up, its event
+// loop runs on the started launcher, and the end-of-program handler follows it once.
+TEST(Session, AFrontEndSuppliesOnlyItsToolkitAndItsLoop) {
+  struct Recording final : ui::FrontEnd {
+    std::ostringstream out;
+    ui::HeadlessToolkit toolkit{out};
+    std::vector<std::string> steps;
+    ui::Toolkit& Kit() override { return toolkit; }
+    void Attach(ui::Windows& windows) override {
+      steps.push_back(windows.Main().Loaded() ? "attached after start-up" : "attached");
+    }
+    void RunEvents(ui::Windows& windows) override {
+      steps.push_back(windows.Main().Visible() ? "events on the shown window" : "events");
+      windows.EndSession();
+    }
+  };
+  for (const bool gamePresent : {true, false}) {
+    SCOPED_TRACE(gamePresent ? "a game folder" : "no game");
+    GameDir dir;
+    if (gamePresent) dir.File("mohaa.exe");
+    Recording frontEnd;
+    RecordingStarter process;
+    ui::SessionSetup setup;
+    setup.startupChecks = false;
+    setup.starter = [&process](ProcessStarter&) -> ProcessStarter& { return process; };
+    const std::string before = CurrentDirectory();
+    ASSERT_TRUE(EnterFolder(dir.Root()));
+    const RunOutcome outcome = ui::RunSession(frontEnd, "", setup);
+    ASSERT_TRUE(EnterFolder(before));
     std::vector<std::string> lines;
-    std::istringstream in(out.str());
+    std::istringstream in(frontEnd.out.str());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    out.str("");
-    return lines;
+    EXPECT_EQ(outcome.gameMissing, !gamePresent);
+    if (gamePresent) {
+      EXPECT_THAT(frontEnd.steps, ElementsAre("attached", "events on the shown window"));
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.front(), "load MODL");
+      EXPECT_THAT(lines, ::testing::Contains("destroy MODL"));
+      // The end-of-program handler came last: the window was closed without Exit.
+      EXPECT_EQ(lines.back(), std::string("box ok information: ") + std::string(kAdvisoryExitMessage));
+    } else {
+      EXPECT_THAT(frontEnd.steps, ElementsAre("attached", "events"));
+      EXPECT_THAT(lines, ElementsAre(std::string("box ok critical: ") + std::string(kMissingGameMessage)));
+    }
   }
-  // Client pixel at the centre of a control.
-  void MoveTo(ModlControl control) {
-    const ui::TwipRect& r = Main().Get(control).rect;
-    Main().PointerMove((r.left + r.width / 2) / ui::kTwipsPerPixel, (r.top + r.height / 2) / ui::kTwipsPerPixel);
-  }
-};
+}
 
 TEST(MainWindow, LoadsWithItsThemeAndShows) {
   Launcher app;
   EXPECT_THAT(app.Lines(), ElementsAre("load MODL", kModOpen, kPlay, "show MODL"));
-  for (ModlControl hidden : {ModlControl::EX, ModlControl::INf, ModlControl::MP, ModlControl::SP, ModlControl::AcT,
-                             ModlControl::A1, ModlControl::A2, ModlControl::A3, ModlControl::Text1})
+  for (MainControl hidden :
+       {MainControl::ExitHighlight, MainControl::InfoHighlight, MainControl::ModPlayHighlight,
+        MainControl::StandardPlayHighlight, MainControl::OnlyActivateHighlight, MainControl::ModActivated,
+        MainControl::StandardActivated, MainControl::IntroNotice, MainControl::ModPlayCapture})
     EXPECT_FALSE(app.Main().Get(hidden).visible) << app.Main().Get(hidden).name;
   EXPECT_EQ(app.Main().CheckValue(), 0);
 }
@@ -90,30 +169,30 @@ TEST(Hover, TheLeaveTestCountsTheEdgesAsInside) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "pointer at " << c.x << "," << c.y << " twips");
     Launcher app;
-    app.Main().Label4_MouseMove(100, 100);  // takes the capture for Text1 and lights MP
-    ASSERT_EQ(app.Main().GetCapture(), ModlControl::Text1);
-    app.Main().Label4_MouseMove(c.x, c.y);  // now its own leave test runs
-    EXPECT_EQ(app.Main().Get(ModlControl::MP).visible, c.lit) << c.x << "," << c.y;
+    app.Main().ModPlayHotspotMove(100, 100);  // takes the Mod Play capture and lights its highlight
+    ASSERT_EQ(app.Main().GetCapture(), MainControl::ModPlayCapture);
+    app.Main().ModPlayHotspotMove(c.x, c.y);  // now its own leave test runs
+    EXPECT_EQ(app.Main().Get(MainControl::ModPlayHighlight).visible, c.lit) << c.x << "," << c.y;
     EXPECT_EQ(app.Main().GetCapture().has_value(), c.lit);
   }
 }
 
 TEST(Hover, AHighlightIsUpExactlyWhileThePointerIsOverItsHotspot) {
   struct Case {
-    ModlControl hotspot, capture, highlight;
+    MainControl hotspot, capture, highlight;
     int lightings;  // a hotspot lets go and lights again on every move; the box keeps its capture
   };
   const Case cases[] = {
-      {ModlControl::Label1, ModlControl::Text3, ModlControl::EX, 2},
-      {ModlControl::Label2, ModlControl::Text4, ModlControl::INf, 2},
-      {ModlControl::Label3, ModlControl::Text2, ModlControl::SP, 2},
-      {ModlControl::Label4, ModlControl::Text1, ModlControl::MP, 2},
-      {ModlControl::Label5, ModlControl::Text5, ModlControl::AcT, 2},
-      {ModlControl::Check1, ModlControl::Check1, ModlControl::AcT, 1},
+      {MainControl::ExitHotspot, MainControl::ExitCapture, MainControl::ExitHighlight, 2},
+      {MainControl::InfoHotspot, MainControl::InfoCapture, MainControl::InfoHighlight, 2},
+      {MainControl::StandardPlayHotspot, MainControl::StandardPlayCapture, MainControl::StandardPlayHighlight, 2},
+      {MainControl::ModPlayHotspot, MainControl::ModPlayCapture, MainControl::ModPlayHighlight, 2},
+      {MainControl::OnlyActivateCaption, MainControl::OnlyActivateCapture, MainControl::OnlyActivateHighlight, 2},
+      {MainControl::OnlyActivateBox, MainControl::OnlyActivateBox, MainControl::OnlyActivateHighlight, 1},
   };
   for (const Case& c : cases) {
     Launcher app;
-    const std::string name(app.Main().Get(c.highlight).name);
+    const std::string name(ui::PrintedName(ui::WindowId::Main, app.Main().Get(c.highlight).name));
     SCOPED_TRACE(std::string(app.Main().Get(c.hotspot).name) + " lights " + name);
     app.Lines();
     app.MoveTo(c.hotspot);
@@ -121,7 +200,7 @@ TEST(Hover, AHighlightIsUpExactlyWhileThePointerIsOverItsHotspot) {
     EXPECT_EQ(app.Main().GetCapture(), c.capture);
     app.MoveTo(c.hotspot);  // every move over it: the capture window lets go and it takes it again
     EXPECT_TRUE(app.Main().Get(c.highlight).visible) << name;
-    if (c.capture != ModlControl::Check1) {
+    if (c.capture != MainControl::OnlyActivateBox) {
       EXPECT_FALSE(app.Main().Get(c.capture).visible);  // a capture window is never shown
     }
     app.Main().PointerMove(-40, 500);  // straight out of the window: the capture still reports it
@@ -136,29 +215,29 @@ TEST(Hover, AHighlightIsUpExactlyWhileThePointerIsOverItsHotspot) {
 
 TEST(Hover, ShownActivatedMarksCoverTheirHotspots) {
   Launcher app;
-  app.Main().GameActivated(false);  // A1 over part of Mod Play
+  app.Main().GameActivated(false);  // "Activated" over part of Mod Play
   app.Lines();
-  app.Main().PointerMove(110, 160);  // inside both Mod Play and A1
-  EXPECT_FALSE(app.Main().Get(ModlControl::MP).visible);
+  app.Main().PointerMove(110, 160);  // inside both Mod Play and its "Activated"
+  EXPECT_FALSE(app.Main().Get(MainControl::ModPlayHighlight).visible);
   app.Main().Click();
   EXPECT_TRUE(app.process.starts.empty());
   app.Main().PointerMove(110, 130);  // Mod Play above the mark
-  EXPECT_TRUE(app.Main().Get(ModlControl::MP).visible);
+  EXPECT_TRUE(app.Main().Get(MainControl::ModPlayHighlight).visible);
 }
 
 TEST(Hover, FromTheSentenceOntoTheBoxTheOptionStaysLit) {
   Launcher app;
-  app.MoveTo(ModlControl::Label5);
+  app.MoveTo(MainControl::OnlyActivateCaption);
   app.Lines();
-  app.MoveTo(ModlControl::Check1);
+  app.MoveTo(MainControl::OnlyActivateBox);
   EXPECT_THAT(app.Lines(), ElementsAre("hide AcT", "show AcT"));
-  EXPECT_EQ(app.Main().GetCapture(), ModlControl::Check1);
+  EXPECT_EQ(app.Main().GetCapture(), MainControl::OnlyActivateBox);
 }
 
 TEST(Hover, OneMoveOverExitIsRememberedUntilCancel) {
   Launcher app;
   EXPECT_FALSE(app.windows.App().Module().ExitHotspotVisited);
-  app.MoveTo(ModlControl::Label1);
+  app.MoveTo(MainControl::ExitHotspot);
   app.Main().PointerMove(200, 20);
   EXPECT_TRUE(app.windows.App().Module().ExitHotspotVisited);
   app.Main().Click();  // the pointer left: no hotspot takes the click
@@ -172,7 +251,7 @@ TEST(Hover, TheCursorAndTooltipFollowTheControlUnderThePointer) {
   EXPECT_EQ(app.Main().TooltipAt(296, 144), "Press to play regular MOHAA");
   EXPECT_EQ(app.Main().TooltipAt(145, 248), "For information about this option see Info");
   EXPECT_EQ(app.Main().CursorAt(200, 20), ui::Cursor::Arrow);
-  app.MoveTo(ModlControl::Label1);  // EX lit over the Exit hotspot: still the hand
+  app.MoveTo(MainControl::ExitHotspot);  // the Exit highlight lit over its hotspot: still the hand
   EXPECT_EQ(app.Main().CursorAt(20, 15), ui::Cursor::Hand);
 }
 
@@ -202,13 +281,13 @@ TEST(Hover, PositionsFarOutsideTheWindowsHitNothing) {
     app.Main().Click();
     EXPECT_THAT(app.Lines(), IsEmpty());
 
-    app.MoveTo(ModlControl::Label4);  // the capture reports the far position to its holder
+    app.MoveTo(MainControl::ModPlayHotspot);  // the capture reports the far position to its holder
     app.Lines();
     app.Main().PointerMove(c.x, c.y);
     EXPECT_THAT(app.Lines(), ElementsAre("hide MP"));
     EXPECT_FALSE(app.Main().GetCapture().has_value());
 
-    ui::Info& info = app.windows.InfoWindow();
+    ui::InfoWindow& info = app.windows.Info();
     info.Show();
     app.Lines();
     info.PointerMove(c.x, c.y);
@@ -277,22 +356,22 @@ TEST(Music, ASentenceClickEndsLikeABoxClick) {
     Launcher viaBox;
     Launcher viaSentence;
     for (Launcher* app : {&viaBox, &viaSentence}) {
-      app->MoveTo(ModlControl::Label3);  // game theme playing
+      app->MoveTo(MainControl::StandardPlayHotspot);  // game theme playing
       if (startValue == 1) app->Main().SetCheckValue(1);
       app->Main().GameActivated(true);
       app->Lines();
     }
-    viaBox.MoveTo(ModlControl::Check1);
+    viaBox.MoveTo(MainControl::OnlyActivateBox);
     viaBox.Main().Click();
-    viaSentence.MoveTo(ModlControl::Label5);
+    viaSentence.MoveTo(MainControl::OnlyActivateCaption);
     viaSentence.Main().Click();
     for (Launcher* app : {&viaBox, &viaSentence}) {
-      ui::Modl& m = app->Main();
+      ui::MainWindow& m = app->Main();
       EXPECT_EQ(m.CheckValue(), 1 - startValue);
       EXPECT_EQ(m.music.MusicDisabled, startValue == 0);
       EXPECT_EQ(m.music.ModThemePlaying, startValue == 1);
       EXPECT_EQ(m.music.GameThemePlaying, startValue == 0);
-      EXPECT_EQ(m.Get(ModlControl::A2).visible, startValue == 0);  // unticking hides the marks
+      EXPECT_EQ(m.Get(MainControl::StandardActivated).visible, startValue == 0);  // unticking hides the marks
     }
   }
 }
@@ -302,7 +381,7 @@ TEST(ExitPath, YesClosesBothWindowsInOrderAndEndsWithoutAdvice) {
   app.dir.File("main/a.hpa");
   app.Main().PointerMove(20, 45);  // Info
   app.Main().Click();
-  app.MoveTo(ModlControl::Label1);
+  app.MoveTo(MainControl::ExitHotspot);
   app.toolkit.QueueAnswer(BoxAnswer::Yes);
   app.Lines();
   app.Main().Click();
@@ -329,19 +408,19 @@ TEST(ExitPath, YesClosesBothWindowsInOrderAndEndsWithoutAdvice) {
 
 TEST(ExitPath, CancelKeepsTheLauncherOpenAndSilent) {
   Launcher app;
-  app.MoveTo(ModlControl::Label1);
+  app.MoveTo(MainControl::ExitHotspot);
   app.Main().Click();  // nothing queued: Cancel
   EXPECT_TRUE(app.windows.AnyWindowExists());
   EXPECT_FALSE(app.windows.App().Module().ExitHotspotVisited);
   app.Lines();
-  app.MoveTo(ModlControl::Label3);  // the theme comes back only through the hover rules
+  app.MoveTo(MainControl::StandardPlayHotspot);  // the theme comes back only through the hover rules
   const std::vector<std::string> lines = app.Lines();
   EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()), ElementsAre(kGameOpen, kPlay));
 }
 
 TEST(ExitPath, TheCloseBoxClosesInfoTooAndAdvisesAfterwards) {
   Launcher app;
-  app.MoveTo(ModlControl::Label2);
+  app.MoveTo(MainControl::InfoHotspot);
   app.Main().Click();
   app.Lines();
   app.Main().CloseBox();
@@ -354,8 +433,8 @@ TEST(ExitPath, TheCloseBoxClosesInfoTooAndAdvisesAfterwards) {
 
 TEST(InfoWindow, OpensHidesAndIsCreatedAgainAfterItsCloseBox) {
   Launcher app;
-  ui::Info& info = app.windows.InfoWindow();
-  app.MoveTo(ModlControl::Label2);
+  ui::InfoWindow& info = app.windows.Info();
+  app.MoveTo(MainControl::InfoHotspot);
   app.Lines();
   app.Main().Click();
   EXPECT_THAT(app.Lines(), ElementsAre("load INFO", "show INFO", VersionLine()));

@@ -35,8 +35,9 @@ void PrintWindow(std::string_view key, std::string_view caption, int width, int 
   for (int i = 0; i < count; ++i) {
     const Control& control = window.Get(static_cast<Id>(i));
     const TwipRect& rect = control.rect;
-    std::cout << (i == 0 ? "\n" : ",\n") << "    " << Quoted(control.name) << ": [" << Pixels(rect.left) << ", "
-              << Pixels(rect.top) << ", " << Pixels(rect.width) << ", " << Pixels(rect.height) << "]";
+    std::cout << (i == 0 ? "\n" : ",\n") << "    " << Quoted(PrintedName(window.Id(), control.name)) << ": ["
+              << Pixels(rect.left) << ", " << Pixels(rect.top) << ", " << Pixels(rect.width) << ", "
+              << Pixels(rect.height) << "]";
   }
   std::cout << "}}" << (last ? "\n" : ",\n");
 }
@@ -52,10 +53,10 @@ int main() {
   Windows windows(toolkit, *files, *process, "", PathSeparator());
 
   std::cout << "{\n";
-  PrintWindow<Modl, ModlControl>("main", kModlCaption, kModlClientWidth, kModlClientHeight, windows.MainWindow(),
-                                 kModlControlCount, false);
-  PrintWindow<Info, InfoControl>("info", kInfoCaption, kInfoClientWidth, kInfoClientHeight, windows.InfoWindow(),
-                                 kInfoControlCount, true);
+  PrintWindow<MainWindow, MainControl>("main", kMainCaption, kMainClientWidth, kMainClientHeight, windows.Main(),
+                                       kMainControlCount, false);
+  PrintWindow<InfoWindow, InfoControl>("info", kInfoCaption, kInfoClientWidth, kInfoClientHeight, windows.Info(),
+                                       kInfoControlCount, true);
   std::cout << "}\n";
   return std::cout.flush() ? 0 : 1;
 }

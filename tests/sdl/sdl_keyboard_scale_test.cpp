@@ -65,8 +65,8 @@ class Launcher {
     fs::remove_all(root_);
   }
 
-  Modl& Main() { return windows_->MainWindow(); }
-  Info& InfoWindow() { return windows_->InfoWindow(); }
+  MainWindow& Main() { return windows_->Main(); }
+  InfoWindow& Info() { return windows_->Info(); }
   SdlToolkit& Toolkit() { return *toolkit_; }
   test::RecordingStarter& Starter() { return starter_; }
 
@@ -133,25 +133,25 @@ class SdlKeyboardScaleTest : public ::testing::Test {
 
 TEST_F(SdlKeyboardScaleTest, KeysGoToTheWindowTheyAreForAndTheFocusIsFramed) {
   Launcher app("");
-  const Uint32 main = Launcher::SdlIdOf(kModlCaption);
+  const Uint32 main = Launcher::SdlIdOf(kMainCaption);
   ASSERT_NE(main, 0u);
   app.WindowEvent(main, SDL_WINDOWEVENT_FOCUS_GAINED);
   app.Dispatch();
   // The window opens with the frame round the check box.
-  const SDL_Rect box = PixelRect(app.Main().Get(ModlControl::Check1).rect);
+  const SDL_Rect box = PixelRect(app.Main().Get(MainControl::OnlyActivateBox).rect);
   const SDL_Rect aroundBox{box.x - 3, box.y - 3, box.w + 6, box.h + 6};
-  SurfacePtr opened = app.Toolkit().RenderClient(WindowId::Modl);
+  SurfacePtr opened = app.Toolkit().RenderClient(WindowId::Main);
   EXPECT_GT(CountColour(opened.get(), aroundBox, kFocusFrame), 2 * (box.w + box.h));
 
   // Shift+Tab twice: Standard Play, then Mod Play, lit and framed.
   app.Key(main, SDLK_TAB, KMOD_LSHIFT);
   app.Key(main, SDLK_TAB, KMOD_RSHIFT);
   app.Dispatch();
-  EXPECT_EQ(app.Main().Focus(), ModlControl::Label4);
-  EXPECT_TRUE(app.Main().Get(ModlControl::MP).visible);
-  EXPECT_FALSE(app.Main().Get(ModlControl::SP).visible);
-  SurfacePtr onModPlay = app.Toolkit().RenderClient(WindowId::Modl);
-  const SDL_Rect hotspot = PixelRect(app.Main().Get(ModlControl::Label4).rect);
+  EXPECT_EQ(app.Main().Focus(), MainControl::ModPlayHotspot);
+  EXPECT_TRUE(app.Main().Get(MainControl::ModPlayHighlight).visible);
+  EXPECT_FALSE(app.Main().Get(MainControl::StandardPlayHighlight).visible);
+  SurfacePtr onModPlay = app.Toolkit().RenderClient(WindowId::Main);
+  const SDL_Rect hotspot = PixelRect(app.Main().Get(MainControl::ModPlayHotspot).rect);
   const SDL_Rect around{hotspot.x - 3, hotspot.y - 3, hotspot.w + 6, hotspot.h + 6};
   EXPECT_GT(CountColour(onModPlay.get(), around, kFocusFrame), 2 * (hotspot.w + hotspot.h));
   EXPECT_EQ(CountColour(onModPlay.get(), aroundBox, kFocusFrame), 0) << "the box lost its frame";
@@ -159,7 +159,7 @@ TEST_F(SdlKeyboardScaleTest, KeysGoToTheWindowTheyAreForAndTheFocusIsFramed) {
   // A window without the keyboard shows no frame.
   app.WindowEvent(main, SDL_WINDOWEVENT_FOCUS_LOST);
   app.Dispatch();
-  SurfacePtr unfocused = app.Toolkit().RenderClient(WindowId::Modl);
+  SurfacePtr unfocused = app.Toolkit().RenderClient(WindowId::Main);
   EXPECT_EQ(CountColour(unfocused.get(), around, kFocusFrame), 0);
   app.WindowEvent(main, SDL_WINDOWEVENT_FOCUS_GAINED);
 
@@ -168,7 +168,7 @@ TEST_F(SdlKeyboardScaleTest, KeysGoToTheWindowTheyAreForAndTheFocusIsFramed) {
   app.Key(main, SDLK_TAB);
   app.Key(main, SDLK_SPACE);
   app.Dispatch();
-  EXPECT_EQ(app.Main().Focus(), ModlControl::Check1);
+  EXPECT_EQ(app.Main().Focus(), MainControl::OnlyActivateBox);
   EXPECT_EQ(app.Main().CheckValue(), 1);
   app.Key(main, SDLK_RETURN);
   app.Dispatch();
@@ -179,31 +179,31 @@ TEST_F(SdlKeyboardScaleTest, KeysGoToTheWindowTheyAreForAndTheFocusIsFramed) {
   app.Key(main, SDLK_TAB);
   app.Key(main, SDLK_KP_ENTER);
   app.Dispatch();
-  ASSERT_TRUE(app.InfoWindow().Visible());
+  ASSERT_TRUE(app.Info().Visible());
   const Uint32 info = Launcher::SdlIdOf(kInfoCaption);
   app.Key(info, SDLK_TAB);
   app.Dispatch();
-  EXPECT_EQ(app.InfoWindow().Focus(), InfoControl::Label1);
-  EXPECT_EQ(app.Main().Focus(), ModlControl::Label2) << "a key for the information window reached the main one";
+  EXPECT_EQ(app.Info().Focus(), InfoControl::CommunitySiteLink);
+  EXPECT_EQ(app.Main().Focus(), MainControl::InfoHotspot) << "a key for the information window reached the main one";
   app.Key(info, SDLK_TAB, KMOD_SHIFT);
   app.Key(info, SDLK_RETURN);
   app.Dispatch();
-  EXPECT_FALSE(app.InfoWindow().Visible()) << "Enter on its Exit hides it";
+  EXPECT_FALSE(app.Info().Visible()) << "Enter on its Exit hides it";
   EXPECT_TRUE(app.Starter().starts.empty());
 }
 
 TEST_F(SdlKeyboardScaleTest, APointerMoveHandsTheHighlightBackToThePointer) {
   Launcher app("");
-  const Uint32 main = Launcher::SdlIdOf(kModlCaption);
+  const Uint32 main = Launcher::SdlIdOf(kMainCaption);
   app.Move(main, 212, 70);  // the pointer rests on no control
   app.Key(main, SDLK_TAB, KMOD_SHIFT);
   app.Dispatch();
-  ASSERT_TRUE(app.Main().Get(ModlControl::SP).visible);
+  ASSERT_TRUE(app.Main().Get(MainControl::StandardPlayHighlight).visible);
   app.Move(main, 100, 145);  // onto Mod Play
   app.Dispatch();
-  EXPECT_FALSE(app.Main().Get(ModlControl::SP).visible);
-  EXPECT_TRUE(app.Main().Get(ModlControl::MP).visible);
-  EXPECT_EQ(app.Main().Focus(), ModlControl::Label3);
+  EXPECT_FALSE(app.Main().Get(MainControl::StandardPlayHighlight).visible);
+  EXPECT_TRUE(app.Main().Get(MainControl::ModPlayHighlight).visible);
+  EXPECT_EQ(app.Main().Focus(), MainControl::StandardPlayHotspot);
   app.Key(main, SDLK_RETURN);  // the key acts on the focused control, not under the pointer
   app.Dispatch();
   ASSERT_EQ(app.Starter().starts.size(), 1u);
@@ -218,28 +218,28 @@ TEST_F(SdlKeyboardScaleTest, BothWindowsAndThePointerFollowTheDesktopScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("GDK_SCALE=") + c.gdkScale);
     Launcher app(c.gdkScale);
-    const int factor = c.width / kModlClientWidth;
-    SDL_Window* window = SDL_GetWindowFromID(Launcher::SdlIdOf(kModlCaption));
+    const int factor = c.width / kMainClientWidth;
+    SDL_Window* window = SDL_GetWindowFromID(Launcher::SdlIdOf(kMainCaption));
     ASSERT_NE(window, nullptr);
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
-    SurfacePtr idle = app.Toolkit().RenderClient(WindowId::Modl);
+    SurfacePtr idle = app.Toolkit().RenderClient(WindowId::Main);
     ASSERT_TRUE(idle);
     EXPECT_EQ(idle->w, c.width);
     EXPECT_EQ(idle->h, c.height);
 
     // A device pixel in Mod Play's far corner is that corner of the layout: it lights Mod Play,
     // whose picture is drawn at its scaled place and size.
-    const SDL_Rect hotspot = PixelRect(app.Main().Get(ModlControl::Label4).rect);
-    app.Move(Launcher::SdlIdOf(kModlCaption), (hotspot.x + hotspot.w) * factor - 1,
+    const SDL_Rect hotspot = PixelRect(app.Main().Get(MainControl::ModPlayHotspot).rect);
+    app.Move(Launcher::SdlIdOf(kMainCaption), (hotspot.x + hotspot.w) * factor - 1,
              (hotspot.y + hotspot.h) * factor - 1);
     app.Dispatch();
-    EXPECT_TRUE(app.Main().Get(ModlControl::MP).visible);
-    SurfacePtr lit = app.Toolkit().RenderClient(WindowId::Modl);
-    const SDL_Rect mp = PixelRect(app.Main().Get(ModlControl::MP).rect);
+    EXPECT_TRUE(app.Main().Get(MainControl::ModPlayHighlight).visible);
+    SurfacePtr lit = app.Toolkit().RenderClient(WindowId::Main);
+    const SDL_Rect mp = PixelRect(app.Main().Get(MainControl::ModPlayHighlight).rect);
     SurfacePtr picture = LoadEmbeddedPicture("MP.png");
     ASSERT_TRUE(picture);
     int changedInside = 0;
@@ -255,12 +255,12 @@ TEST_F(SdlKeyboardScaleTest, BothWindowsAndThePointerFollowTheDesktopScale) {
     EXPECT_GT(changedInside, 100 * factor * factor);
     EXPECT_EQ(changedOutside, 0);
     // One device pixel past the corner lies outside the hotspot.
-    app.Move(Launcher::SdlIdOf(kModlCaption), (hotspot.x + hotspot.w) * factor + factor,
+    app.Move(Launcher::SdlIdOf(kMainCaption), (hotspot.x + hotspot.w) * factor + factor,
              (hotspot.y + hotspot.h) * factor + factor);
     app.Dispatch();
-    EXPECT_FALSE(app.Main().Get(ModlControl::MP).visible);
+    EXPECT_FALSE(app.Main().Get(MainControl::ModPlayHighlight).visible);
 
-    app.InfoWindow().Show();
+    app.Info().Show();
     SDL_GetWindowSize(SDL_GetWindowFromID(Launcher::SdlIdOf(kInfoCaption)), &width, &height);
     EXPECT_EQ(width, kInfoClientWidth * factor);
     EXPECT_EQ(height, kInfoClientHeight * factor);

@@ -105,7 +105,7 @@ class SdlToolkitTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  Modl& Main() { return windows_->MainWindow(); }
+  MainWindow& Main() { return windows_->Main(); }
 
   // The SDL id of the window with that caption; 0 when there is none.
   static Uint32 SdlIdOf(std::string_view caption) {
@@ -124,7 +124,7 @@ class SdlToolkitTest : public ::testing::Test {
     int y = 0;
   };
   void Queue(const std::vector<Step>& steps) {
-    const Uint32 window = SdlIdOf(kModlCaption);
+    const Uint32 window = SdlIdOf(kMainCaption);
     ASSERT_NE(window, 0u);
     for (const Step& step : steps) {
       SDL_Event event{};
@@ -180,7 +180,7 @@ class SdlToolkitTest : public ::testing::Test {
 };
 
 TEST_F(SdlToolkitTest, OpensTheMainWindowWithItsCaptionAndClientSize) {
-  SDL_Window* window = SDL_GetWindowFromID(SdlIdOf(kModlCaption));
+  SDL_Window* window = SDL_GetWindowFromID(SdlIdOf(kMainCaption));
   ASSERT_NE(window, nullptr);
   int width = 0;
   int height = 0;
@@ -207,30 +207,30 @@ TEST_F(SdlToolkitTest, DrawsTheHighlightOfTheHotspotUnderThePointerAtItsPlace) {
       {"Standard Play", 300, 145, "SP.png", 257, 131},
       {"only-activate sentence", 300, 248, "AcT.png", 157, 236},
   };
-  SurfacePtr idle = toolkit_->RenderClient(WindowId::Modl);
+  SurfacePtr idle = toolkit_->RenderClient(WindowId::Main);
   ASSERT_TRUE(idle);
   for (const Case& c : cases) {
     Main().PointerMove(c.x, c.y);
-    SurfacePtr lit = toolkit_->RenderClient(WindowId::Modl);
+    SurfacePtr lit = toolkit_->RenderClient(WindowId::Main);
     SDL_Rect area{};
     SurfacePtr expected = WithPicture(idle.get(), c.picture, c.left, c.top, &area);
     // Everything else stays as it was: the whole client area is compared.
     EXPECT_TRUE(SameIn(lit.get(), expected.get(), {0, 0, lit->w, lit->h})) << c.hotspot;
     Main().PointerMove(212, 70);  // a spot without a control: the highlight goes out
-    EXPECT_TRUE(SameIn(toolkit_->RenderClient(WindowId::Modl).get(), idle.get(), {0, 0, idle->w, idle->h}))
+    EXPECT_TRUE(SameIn(toolkit_->RenderClient(WindowId::Main).get(), idle.get(), {0, 0, idle->w, idle->h}))
         << c.hotspot;
   }
 }
 
 TEST_F(SdlToolkitTest, DrawsTheCheckBoxOverThePictureWithATickWhenTicked) {
-  SurfacePtr unticked = toolkit_->RenderClient(WindowId::Modl);
+  SurfacePtr unticked = toolkit_->RenderClient(WindowId::Main);
   const SDL_Rect box{138, 241, 15, 16};
   // A black box with a light frame.
   EXPECT_EQ(Pixel(unticked.get(), box.x + 7, box.y + 8) & 0xFFFFFF, 0u);
   EXPECT_EQ(Pixel(unticked.get(), box.x, box.y + 8) & 0xFFFFFF, 0xC0C0C0u);
 
   Main().SetCheckValue(1);
-  SurfacePtr ticked = toolkit_->RenderClient(WindowId::Modl);
+  SurfacePtr ticked = toolkit_->RenderClient(WindowId::Main);
   int whitePixels = 0;
   for (int y = box.y + 1; y < box.y + box.h - 1; ++y) {
     for (int x = box.x + 1; x < box.x + box.w - 1; ++x) {
@@ -244,26 +244,26 @@ TEST_F(SdlToolkitTest, DrawsTheCheckBoxOverThePictureWithATickWhenTicked) {
 }
 
 TEST_F(SdlToolkitTest, DrawsTheLabelsFromTheirPictures) {
-  SurfacePtr before = toolkit_->RenderClient(WindowId::Modl);
+  SurfacePtr before = toolkit_->RenderClient(WindowId::Main);
   Main().GameActivated(false);
   SDL_Rect area{};
   SurfacePtr expected = WithPicture(before.get(), "A_activated.png", 97, 152, &area);
-  EXPECT_TRUE(SameIn(toolkit_->RenderClient(WindowId::Modl).get(), expected.get(), area)) << "A1";
+  EXPECT_TRUE(SameIn(toolkit_->RenderClient(WindowId::Main).get(), expected.get(), area)) << "Mod Play activated";
 
   Main().GameActivated(true);
   Main().ShowIntroNotice(true);
-  SurfacePtr now = toolkit_->RenderClient(WindowId::Modl);
+  SurfacePtr now = toolkit_->RenderClient(WindowId::Main);
   expected = WithPicture(before.get(), "A_activated.png", 260, 152, &area);
-  EXPECT_TRUE(SameIn(now.get(), expected.get(), area)) << "A2";
+  EXPECT_TRUE(SameIn(now.get(), expected.get(), area)) << "Standard Play activated";
   expected = WithPicture(before.get(), "A_notice.png", 112, 200, &area);
-  EXPECT_TRUE(SameIn(now.get(), expected.get(), area)) << "A3";
+  EXPECT_TRUE(SameIn(now.get(), expected.get(), area)) << "intro notice";
   const SDL_Rect a1{97, 152, 56, 17};
-  EXPECT_TRUE(SameIn(now.get(), before.get(), a1)) << "A1 hidden again";
+  EXPECT_TRUE(SameIn(now.get(), before.get(), a1)) << "Mod Play activated, hidden again";
 }
 
 TEST_F(SdlToolkitTest, TheInfoWindowShowsItsVersionLine) {
   EXPECT_FALSE(toolkit_->RenderClient(WindowId::Info)) << "no info window before Info is clicked";
-  windows_->InfoWindow().Show();
+  windows_->Info().Show();
   ASSERT_NE(SdlIdOf(kInfoCaption), 0u);
   SurfacePtr shown = toolkit_->RenderClient(WindowId::Info);
   ASSERT_TRUE(shown);
@@ -278,7 +278,7 @@ TEST_F(SdlToolkitTest, TheInfoWindowShowsItsVersionLine) {
   EXPECT_TRUE(SameIn(shown.get(), clipped.get(), {line.x + line.w, line.y, shown->w - line.x - line.w, 17}));
   EXPECT_GT(CountWhitish(shown.get(), line), 20) << "no version line drawn";
 
-  windows_->InfoWindow().CloseBox();
+  windows_->Info().CloseBox();
   EXPECT_EQ(SdlIdOf(kInfoCaption), 0u);
   EXPECT_FALSE(toolkit_->RenderClient(WindowId::Info));
 }
@@ -286,8 +286,8 @@ TEST_F(SdlToolkitTest, TheInfoWindowShowsItsVersionLine) {
 // The version line is drawn from the launcher's version, not from a picture that could keep an
 // old number: another version draws another line, and the line drawn is the version's.
 TEST_F(SdlToolkitTest, TheVersionLineIsDrawnFromTheLaunchersVersion) {
-  windows_->InfoWindow().Show();
-  const Control& line = windows_->InfoWindow().Get(InfoControl::KOLVver);
+  windows_->Info().Show();
+  const Control& line = windows_->Info().Get(InfoControl::VersionLine);
   ASSERT_EQ(line.text, std::string("Launcher ver ") + kShownVersion);
   const SDL_Rect area{8, 576, 153, 17};
   SurfacePtr current = toolkit_->RenderClient(WindowId::Info);
@@ -300,22 +300,22 @@ TEST_F(SdlToolkitTest, TheVersionLineIsDrawnFromTheLaunchersVersion) {
     EXPECT_FALSE(SameIn(drawn.get(), current.get(), area)) << other << " is drawn as " << kShownVersion;
   }
   // Activation writes the version again, and the line drawn is the first one again.
-  windows_->InfoWindow().Form_Activate();
+  windows_->Info().OnActivate();
   EXPECT_TRUE(SameIn(toolkit_->RenderClient(WindowId::Info).get(), current.get(), area));
 }
 
 TEST_F(SdlToolkitTest, EachLinkAddressIsDrawnInsideItsClickTarget) {
   SurfacePtr page = LoadEmbeddedPicture("info.jpg");
   ASSERT_TRUE(page);
-  const Info& info = windows_->InfoWindow();
+  const InfoWindow& info = windows_->Info();
   // The letters are white over red rays and a dark halo: any light grey pixel is ink.
   const auto ink = [&](int x, int y) {
     const Uint32 pixel = Pixel(page.get(), x, y);
     return ((pixel >> 16) & 0xFF) >= 150 && ((pixel >> 8) & 0xFF) >= 150 && (pixel & 0xFF) >= 150;
   };
   // The rows of each link hold nothing else left of the Exit target.
-  const int exitLeft = info.Get(InfoControl::Label3).rect.left / kTwipsPerPixel;
-  for (InfoControl link : {InfoControl::Label1, InfoControl::Label2}) {
+  const int exitLeft = info.Get(InfoControl::ExitHotspot).rect.left / kTwipsPerPixel;
+  for (InfoControl link : {InfoControl::CommunitySiteLink, InfoControl::ModSiteLink}) {
     const TwipRect& target = info.Get(link).rect;
     SCOPED_TRACE(std::string(info.Get(link).name));
     const int left = target.left / kTwipsPerPixel;
@@ -340,10 +340,10 @@ TEST_F(SdlToolkitTest, EachLinkAddressIsDrawnInsideItsClickTarget) {
 }
 
 TEST_F(SdlToolkitTest, TheInfoWindowIsActivatedAgainOnlyWhenThePlayerComesFromTheMainWindow) {
-  Info& info = windows_->InfoWindow();
+  InfoWindow& info = windows_->Info();
   info.Show();
   Dispatch();
-  const Uint32 main = SdlIdOf(kModlCaption);
+  const Uint32 main = SdlIdOf(kMainCaption);
   const Uint32 infoId = SdlIdOf(kInfoCaption);
   ASSERT_NE(infoId, 0u);
   struct Focus {
@@ -374,8 +374,8 @@ TEST_F(SdlToolkitTest, TheInfoWindowIsActivatedAgainOnlyWhenThePlayerComesFromTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Form_Activate rebuilds the version line: a line it did not write shows whether it ran.
-    const_cast<Control&>(info.Get(InfoControl::KOLVver)).text = "stale";
+    // OnActivate rebuilds the version line: a line it did not write shows whether it ran.
+    const_cast<Control&>(info.Get(InfoControl::VersionLine)).text = "stale";
     for (const Focus& focus : c.changes) {
       SDL_Event event{};
       event.type = SDL_WINDOWEVENT;
@@ -384,7 +384,7 @@ TEST_F(SdlToolkitTest, TheInfoWindowIsActivatedAgainOnlyWhenThePlayerComesFromTh
       SDL_PushEvent(&event);
     }
     Dispatch();
-    EXPECT_EQ(info.Get(InfoControl::KOLVver).text,
+    EXPECT_EQ(info.Get(InfoControl::VersionLine).text,
               c.activated ? std::string("Launcher ver ") + kShownVersion : "stale");
   }
 }
@@ -399,7 +399,7 @@ TEST_F(SdlToolkitTest, TurnsSdlInputIntoCallsOnTheMainWindow) {
   const Case cases[] = {
       {"a move over Mod Play lights it",
        {{Input::Move, 100, 145}},
-       [this] { EXPECT_TRUE(Main().Get(ModlControl::MP).visible); }},
+       [this] { EXPECT_TRUE(Main().Get(MainControl::ModPlayHighlight).visible); }},
       {"press and release on Mod Play run it",
        {{Input::Move, 100, 145}, {Input::Press, 100, 145}, {Input::Release, 100, 145}},
        [&] {
@@ -418,7 +418,7 @@ TEST_F(SdlToolkitTest, TurnsSdlInputIntoCallsOnTheMainWindow) {
        {{Input::Close}},
        [this] {
          EXPECT_FALSE(windows_->AnyWindowExists());
-         EXPECT_EQ(SdlIdOf(kModlCaption), 0u);
+         EXPECT_EQ(SdlIdOf(kMainCaption), 0u);
          EXPECT_TRUE(fs::exists(root_ / "main" / "MyMap.pk3"));
        }},
       {"the window's events after its close are ignored",
@@ -456,10 +456,10 @@ TEST_F(SdlToolkitTest, InputGivenWhileAMessageBoxIsOpenIsDropped) {
     EXPECT_EQ(toolkit_->ShowBox("text", BoxButtons::Ok, BoxIcon::Information), BoxAnswer::Ok);
     Dispatch();
     EXPECT_TRUE(starter_.starts.empty());
-    EXPECT_FALSE(Main().Get(ModlControl::MP).visible);
+    EXPECT_FALSE(Main().Get(MainControl::ModPlayHighlight).visible);
     EXPECT_EQ(Main().CheckValue(), 0);
     EXPECT_TRUE(Main().Exists());
-    EXPECT_NE(SdlIdOf(kModlCaption), 0u);
+    EXPECT_NE(SdlIdOf(kMainCaption), 0u);
   }
 }
 

@@ -179,7 +179,7 @@ class LauncherWindows : public ::testing::Test {
     toolkit_->Attach(*windows_);
     windows_->Main(folder_, "");
     Pump();
-    main_ = FindWindowA(nullptr, std::string(kModlCaption).c_str());
+    main_ = FindWindowA(nullptr, std::string(kMainCaption).c_str());
     ASSERT_NE(main_, nullptr);
     checkBox_ = FindWindowExA(main_, nullptr, "Button", nullptr);
     ASSERT_NE(checkBox_, nullptr);
@@ -197,18 +197,18 @@ class LauncherWindows : public ::testing::Test {
   void TearDown() override {
     // Closed through the model, as its close box would; the end-of-program message is not
     // wanted here.
-    if (windows_->MainWindow().Exists()) windows_->MainWindow().CloseBox();
+    if (windows_->Main().Exists()) windows_->Main().CloseBox();
     Pump();
     windows_.reset();
     toolkit_.reset();
     RemoveTree(folder_);
   }
 
-  const Modl& Model() { return windows_->MainWindow(); }
+  const MainWindow& Model() { return windows_->Main(); }
 
   // A pointer move reported to the main window at a client position.
   void MoveTo(int x, int y) { SendMessageA(main_, WM_MOUSEMOVE, 0, At(x, y)); }
-  bool Shown(ModlControl id) { return Model().Get(id).visible; }
+  bool Shown(MainControl id) { return Model().Get(id).visible; }
 
   std::string folder_;
   std::unique_ptr<FileSystem> files_;
@@ -242,7 +242,7 @@ TEST_F(LauncherWindows, MainWindowHasItsFixedFrameAndCheckBox) {
 }
 
 TEST_F(LauncherWindows, InfoWindowOpensWithItsFrameAndVersionLine) {
-  windows_->InfoWindow().Show();
+  windows_->Info().Show();
   Pump();
   const HWND info = FindWindowA(nullptr, std::string(kInfoCaption).c_str());
   ASSERT_NE(info, nullptr);
@@ -254,13 +254,13 @@ TEST_F(LauncherWindows, InfoWindowOpensWithItsFrameAndVersionLine) {
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   // The version comes from the executable's own version information (2.0.0.1).
-  EXPECT_EQ(windows_->InfoWindow().Get(InfoControl::KOLVver).text, std::string("Launcher ver ") + kShownVersion);
+  EXPECT_EQ(windows_->Info().Get(InfoControl::VersionLine).text, std::string("Launcher ver ") + kShownVersion);
 
   // Its close box destroys it alone.
   SendMessageA(info, WM_CLOSE, 0, 0);
   Pump();
   EXPECT_FALSE(IsWindow(info));
-  EXPECT_FALSE(windows_->InfoWindow().Exists());
+  EXPECT_FALSE(windows_->Info().Exists());
   EXPECT_TRUE(IsWindowVisible(main_));
 }
 
@@ -282,22 +282,22 @@ TEST_F(LauncherWindows, LitHotspotHoldsTheRealCaptureWithoutFlicker) {
   ASSERT_NE(hook, nullptr);
 
   MoveTo(108, 144);  // Mod Play
-  EXPECT_TRUE(Shown(ModlControl::MP));
+  EXPECT_TRUE(Shown(MainControl::ModPlayHighlight));
   EXPECT_EQ(GetCapture(), main_);
   // Every further move ends and retakes the model's capture in one go; the window system must
   // see none of it, or its release would report a move and start the dance again.
   MoveTo(110, 146);
   MoveTo(296, 144);  // straight onto Standard Play
   Pump();
-  EXPECT_FALSE(Shown(ModlControl::MP));
-  EXPECT_TRUE(Shown(ModlControl::SP));
+  EXPECT_FALSE(Shown(MainControl::ModPlayHighlight));
+  EXPECT_TRUE(Shown(MainControl::StandardPlayHighlight));
   EXPECT_EQ(GetCapture(), main_);
   EXPECT_EQ(gCaptureChanges, 0);
 
   // A move outside the window, delivered through the capture, puts the light out.
   MoveTo(-40, 300);
   Pump();
-  EXPECT_FALSE(Shown(ModlControl::SP));
+  EXPECT_FALSE(Shown(MainControl::StandardPlayHighlight));
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(gCaptureChanges, 1);
   UnhookWindowsHookEx(hook);
@@ -306,7 +306,7 @@ TEST_F(LauncherWindows, LitHotspotHoldsTheRealCaptureWithoutFlicker) {
 TEST_F(LauncherWindows, CheckBoxTogglesOnlyThroughTheModel) {
   // The box's own pointer moves arrive in main-window coordinates.
   SendMessageA(checkBox_, WM_MOUSEMOVE, 0, At(5, 5));
-  EXPECT_TRUE(Shown(ModlControl::AcT));
+  EXPECT_TRUE(Shown(MainControl::OnlyActivateHighlight));
   EXPECT_EQ(GetCapture(), main_);
 
   SendMessageA(checkBox_, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
@@ -404,22 +404,22 @@ TEST_F(LauncherWindows, CursorFollowsAPointerThatJumpsOutOfALitHotspot) {
 }
 
 TEST_F(LauncherWindows, InfoWindowIsActivatedAgainWhenThePlayerComesFromTheMainWindow) {
-  Info& info = windows_->InfoWindow();
+  InfoWindow& info = windows_->Info();
   info.Show();
   Pump();
   const HWND infoWindow = FindWindowA(nullptr, std::string(kInfoCaption).c_str());
   ASSERT_NE(infoWindow, nullptr);
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
-    // Form_Activate rebuilds the version line: a line it did not write shows whether it ran.
-    const_cast<Control&>(info.Get(InfoControl::KOLVver)).text = "stale";
+    // OnActivate rebuilds the version line: a line it did not write shows whether it ran.
+    const_cast<Control&>(info.Get(InfoControl::VersionLine)).text = "stale";
     SetActiveWindow(main_);
     Pump();
-    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, "stale");
+    EXPECT_EQ(info.Get(InfoControl::VersionLine).text, "stale");
     SetActiveWindow(infoWindow);
     Pump();
     EXPECT_EQ(GetActiveWindow(), infoWindow);
-    EXPECT_EQ(info.Get(InfoControl::KOLVver).text, std::string("Launcher ver ") + kShownVersion);
+    EXPECT_EQ(info.Get(InfoControl::VersionLine).text, std::string("Launcher ver ") + kShownVersion);
   }
 }
 
@@ -449,7 +449,7 @@ TEST_F(LauncherWindows, IntroNoticeIsPaintedBeforeTheCallerGoesOn) {
 }
 
 TEST_F(LauncherWindows, MainCloseBoxDestroysBothWindows) {
-  windows_->InfoWindow().Show();
+  windows_->Info().Show();
   Pump();
   const HWND info = FindWindowA(nullptr, std::string(kInfoCaption).c_str());
   ASSERT_NE(info, nullptr);

@@ -5,9 +5,49 @@
 namespace kolv2::ui {
 namespace {
 
-std::string_view Name(WindowId window) { return window == WindowId::Modl ? "MODL" : "INFO"; }
+struct PrintedControl {
+  WindowId window;
+  std::string_view role;
+  std::string_view printed;
+};
+
+// Every control of both windows under the name the output has always used for it.
+constexpr PrintedControl kPrintedControls[] = {
+    {WindowId::Main, "ExitHotspot", "Label1"},
+    {WindowId::Main, "InfoHotspot", "Label2"},
+    {WindowId::Main, "StandardPlayHotspot", "Label3"},
+    {WindowId::Main, "ModPlayHotspot", "Label4"},
+    {WindowId::Main, "OnlyActivateCaption", "Label5"},
+    {WindowId::Main, "OnlyActivateBox", "Check1"},
+    {WindowId::Main, "ExitHighlight", "EX"},
+    {WindowId::Main, "InfoHighlight", "INf"},
+    {WindowId::Main, "ModPlayHighlight", "MP"},
+    {WindowId::Main, "StandardPlayHighlight", "SP"},
+    {WindowId::Main, "OnlyActivateHighlight", "AcT"},
+    {WindowId::Main, "ModPlayCapture", "Text1"},
+    {WindowId::Main, "StandardPlayCapture", "Text2"},
+    {WindowId::Main, "ExitCapture", "Text3"},
+    {WindowId::Main, "InfoCapture", "Text4"},
+    {WindowId::Main, "OnlyActivateCapture", "Text5"},
+    {WindowId::Main, "ModActivated", "A1"},
+    {WindowId::Main, "StandardActivated", "A2"},
+    {WindowId::Main, "IntroNotice", "A3"},
+    {WindowId::Info, "ExitHotspot", "Label3"},
+    {WindowId::Info, "ModSiteLink", "Label2"},
+    {WindowId::Info, "CommunitySiteLink", "Label1"},
+    {WindowId::Info, "VersionLine", "KOLVver"},
+};
 
 }  // namespace
+
+std::string_view PrintedName(WindowId window) { return window == WindowId::Main ? "MODL" : "INFO"; }
+
+std::string_view PrintedName(WindowId window, std::string_view role) {
+  for (const PrintedControl& control : kPrintedControls) {
+    if (control.window == window && control.role == role) return control.printed;
+  }
+  return role;
+}
 
 std::string OneLine(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -47,17 +87,17 @@ BoxAnswer HeadlessToolkit::ShowBox(std::string_view text, BoxButtons buttons, Bo
   return answer;
 }
 
-void HeadlessToolkit::WindowLoaded(WindowId window) { Print("load " + std::string(Name(window))); }
-void HeadlessToolkit::WindowShown(WindowId window) { Print("show " + std::string(Name(window))); }
-void HeadlessToolkit::WindowHidden(WindowId window) { Print("hide " + std::string(Name(window))); }
-void HeadlessToolkit::WindowDestroyed(WindowId window) { Print("destroy " + std::string(Name(window))); }
+void HeadlessToolkit::WindowLoaded(WindowId window) { Print("load " + std::string(PrintedName(window))); }
+void HeadlessToolkit::WindowShown(WindowId window) { Print("show " + std::string(PrintedName(window))); }
+void HeadlessToolkit::WindowHidden(WindowId window) { Print("hide " + std::string(PrintedName(window))); }
+void HeadlessToolkit::WindowDestroyed(WindowId window) { Print("destroy " + std::string(PrintedName(window))); }
 
-void HeadlessToolkit::ControlChanged(WindowId, const Control& control) {
-  const std::string name(control.name);
+void HeadlessToolkit::ControlChanged(WindowId window, const Control& control) {
+  const std::string name(PrintedName(window, control.name));
   if (control.kind == ControlKind::CheckBox) {
     Print(name + (control.value != 0 ? " ticked" : " unticked"));
-  } else if (name == "KOLVver") {
-    Print("text KOLVver: " + control.text);
+  } else if (control.kind == ControlKind::TextLabel && window == WindowId::Info) {
+    Print("text " + name + ": " + control.text);
   } else {
     Print((control.visible ? "show " : "hide ") + name);
   }

@@ -14,6 +14,12 @@ namespace kolv2::ui {
 // character (below 0x20, and 0x7F) "\x" and two lower-case hex digits; other bytes stay.
 std::string OneLine(std::string_view text);
 
+// The names the output prints for the windows and their controls. Scripts read these, so they
+// stay as they are whatever the models call the controls. `role` is the control's model name;
+// an unknown one prints as itself.
+std::string_view PrintedName(WindowId window);
+std::string_view PrintedName(WindowId window, std::string_view role);
+
 // A toolkit that prints, one flushed line each, what a person would see, and takes the
 // answers to its questions from a queue.
 class HeadlessToolkit : public Toolkit {

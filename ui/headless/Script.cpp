@@ -5,17 +5,17 @@
 
 namespace kolv2::ui {
 
-void Script::MoveToCentre(ModlControl hotspot) {
-  const TwipRect& rect = windows_.MainWindow().Get(hotspot).rect;
-  windows_.MainWindow().PointerMove((rect.left + rect.width / 2) / kTwipsPerPixel,
-                                    (rect.top + rect.height / 2) / kTwipsPerPixel);
+void Script::MoveToCentre(MainControl hotspot) {
+  const TwipRect& rect = windows_.Main().Get(hotspot).rect;
+  windows_.Main().PointerMove((rect.left + rect.width / 2) / kTwipsPerPixel,
+                              (rect.top + rect.height / 2) / kTwipsPerPixel);
 }
 
 void Script::Run(std::istream& input) {
   std::string line;
   int number = 0;
   while (windows_.AnyWindowExists() && std::getline(input, line)) Line(++number, line);
-  if (windows_.MainWindow().Exists()) windows_.MainWindow().CloseBox();
+  windows_.EndSession();
 }
 
 void Script::Report(int number, std::string_view what, const std::string& line) {
@@ -23,76 +23,132 @@ void Script::Report(int number, std::string_view what, const std::string& line) 
   errors_ << "line " << number << ": " << what << ": " << OneLine(line) << std::endl;
 }
 
+namespace {
+
+// What a line of a script can say besides the hotspots: its word, whether words may follow it,
+// and what carries it out. A carrier answers what was wrong with the line, or nothing.
+struct Command {
+  std::string_view word;
+  bool takesWords;
+  std::string_view (Script::*run)(std::istringstream& words);
+};
+
+struct Hotspot {
+  std::string_view word;
+  MainControl control;
+};
+
+constexpr Hotspot kHotspots[] = {
+    {"mod", MainControl::ModPlayHotspot},
+    {"standard", MainControl::StandardPlayHotspot},
+    {"exit", MainControl::ExitHotspot},
+    {"info", MainControl::InfoHotspot},
+    {"only-activate", MainControl::OnlyActivateBox},
+};
+
+constexpr std::string_view kUnknownInput = "unknown input";
+
+// A pointer move to the client pixel that the words give: two whole numbers, nothing after them.
+std::string_view MoveIn(WindowModel& window, std::istringstream& words) {
+  int x = 0;
+  int y = 0;
+  std::string extra;
+  if (!(words >> x >> y) || (words >> extra)) return kUnknownInput;
+  window.PointerMove(x, y);
+  return {};
+}
+
+}  // namespace
+
 void Script::Line(int number, const std::string& raw) {
+  static const Command kCommands[] = {
+      {"close", false, &Script::Close},          {"click", false, &Script::Click},
+      {"space", false, &Script::Space},          {"move", true, &Script::Move},
+      {"info-move", true, &Script::InfoMove},    {"info-click", false, &Script::InfoClick},
+      {"info-close", false, &Script::InfoClose}, {"answer", true, &Script::Answer},
+  };
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::istringstream words(line);
-  std::string command;
-  if (!(words >> command) || command[0] == '#') return;
-  std::string extra;
-  // Every input but these takes no words after it: a line with more is not what it seems to
+  std::string word;
+  if (!(words >> word) || word[0] == '#') return;
+  const Command* command = nullptr;
+  for (const Command& known : kCommands) {
+    if (word == known.word) command = &known;
+  }
+  // Every input but a few takes no words after it: a line with more is not what it seems to
   // be, so it does nothing.
-  const bool takesWords = command == "move" || command == "info-move" || command == "answer";
-  if (!takesWords && (words >> extra)) {
-    Report(number, "unknown input", line);
+  std::string extra;
+  if ((command == nullptr || !command->takesWords) && (words >> extra)) {
+    Report(number, kUnknownInput, line);
     return;
   }
-
-  Modl& main = windows_.MainWindow();
-  Info& info = windows_.InfoWindow();
-  struct Hotspot {
-    std::string_view command;
-    ModlControl control;
-  };
-  static constexpr Hotspot kHotspots[] = {
-      {"mod", ModlControl::Label4},  {"standard", ModlControl::Label3},      {"exit", ModlControl::Label1},
-      {"info", ModlControl::Label2}, {"only-activate", ModlControl::Check1},
-  };
   for (const Hotspot& hotspot : kHotspots) {
-    if (command == hotspot.command) {
-      if (!main.Exists()) return;
-      MoveToCentre(hotspot.control);
-      info.Deactivated();
-      main.Click();
+    if (word == hotspot.word) {
+      ClickHotspot(hotspot.control);
       return;
     }
   }
+  const std::string_view wrong = command != nullptr ? (this->*command->run)(words) : kUnknownInput;
+  if (!wrong.empty()) Report(number, wrong, line);
+}
 
-  int x = 0;
-  int y = 0;
-  if (command == "close") {
-    main.CloseBox();
-  } else if (command == "click") {
-    info.Deactivated();
-    main.Click();
-  } else if (command == "space") {
-    main.SpaceBar();
-  } else if (command == "move" && (words >> x >> y) && !(words >> extra)) {
-    main.PointerMove(x, y);
-  } else if (command == "info-move" && (words >> x >> y) && !(words >> extra)) {
-    info.PointerMove(x, y);
-  } else if (command == "info-click") {
-    if (!info.Visible()) return;
-    // A click on the information window makes it the active window first.
-    info.Activated();
-    info.Click();
-  } else if (command == "info-close") {
-    info.CloseBox();
-  } else if (command == "answer" && (words >> extra)) {
-    std::string more;
-    if (words >> more)
-      Report(number, "unknown answer", line);
-    else if (extra == "yes")
-      toolkit_.QueueAnswer(BoxAnswer::Yes);
-    else if (extra == "no")
-      toolkit_.QueueAnswer(BoxAnswer::No);
-    else if (extra == "cancel")
-      toolkit_.QueueAnswer(BoxAnswer::Cancel);
-    else
-      Report(number, "unknown answer", line);
-  } else {
-    Report(number, "unknown input", line);
+void Script::ClickHotspot(MainControl hotspot) {
+  if (!windows_.Main().Exists()) return;
+  MoveToCentre(hotspot);
+  windows_.Info().Deactivated();
+  windows_.Main().Click();
+}
+
+std::string_view Script::Close(std::istringstream&) {
+  windows_.Main().CloseBox();
+  return {};
+}
+
+std::string_view Script::Click(std::istringstream&) {
+  windows_.Info().Deactivated();
+  windows_.Main().Click();
+  return {};
+}
+
+std::string_view Script::Space(std::istringstream&) {
+  windows_.Main().SpaceBar();
+  return {};
+}
+
+std::string_view Script::Move(std::istringstream& words) { return MoveIn(windows_.Main(), words); }
+std::string_view Script::InfoMove(std::istringstream& words) { return MoveIn(windows_.Info(), words); }
+
+std::string_view Script::InfoClick(std::istringstream&) {
+  if (!windows_.Info().Visible()) return {};
+  // A click on the information window makes it the active window first.
+  windows_.Info().Activated();
+  windows_.Info().Click();
+  return {};
+}
+
+std::string_view Script::InfoClose(std::istringstream&) {
+  windows_.Info().CloseBox();
+  return {};
+}
+
+std::string_view Script::Answer(std::istringstream& words) {
+  struct Known {
+    std::string_view word;
+    BoxAnswer answer;
+  };
+  static constexpr Known kAnswers[] = {{"yes", BoxAnswer::Yes}, {"no", BoxAnswer::No}, {"cancel", BoxAnswer::Cancel}};
+  std::string word;
+  if (!(words >> word)) return kUnknownInput;
+  std::string more;
+  if (words >> more) return "unknown answer";
+  for (const Known& known : kAnswers) {
+    if (word == known.word) {
+      toolkit_.QueueAnswer(known.answer);
+      return {};
+    }
   }
+  return "unknown answer";
 }
 
 }  // namespace kolv2::ui

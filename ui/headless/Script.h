@@ -2,6 +2,8 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
+#include <string_view>
 
 #include "HeadlessToolkit.h"
 #include "ui/Windows.h"
@@ -14,8 +16,8 @@ class Script {
   Script(Windows& windows, HeadlessToolkit& toolkit, std::ostream& errors)
       : windows_(windows), toolkit_(toolkit), errors_(errors) {}
 
-  // Reads inputs until the end or until no window is left, then closes a main window that
-  // still exists with its close box.
+  // Reads inputs until the end or until no window is left, then ends the session: a main
+  // window that still exists closes as by its close box.
   void Run(std::istream& input);
 
   // Carries out one line; reports an unknown one on the error stream and skips it.
@@ -27,7 +29,19 @@ class Script {
  private:
   void Report(int number, std::string_view what, const std::string& line);
 
-  void MoveToCentre(ModlControl hotspot);
+  void MoveToCentre(MainControl hotspot);
+  void ClickHotspot(MainControl hotspot);
+
+  // The inputs other than the hotspots, each given the words after its own; each answers what
+  // was wrong with the line, or nothing.
+  std::string_view Close(std::istringstream& words);
+  std::string_view Click(std::istringstream& words);
+  std::string_view Space(std::istringstream& words);
+  std::string_view Move(std::istringstream& words);
+  std::string_view InfoMove(std::istringstream& words);
+  std::string_view InfoClick(std::istringstream& words);
+  std::string_view InfoClose(std::istringstream& words);
+  std::string_view Answer(std::istringstream& words);
 
   Windows& windows_;
   HeadlessToolkit& toolkit_;

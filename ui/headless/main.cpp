@@ -3,16 +3,17 @@
 // Inputs come one per line on standard input; what a person would see is printed, a line
 // for each, on standard output.
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "Options.h"
 #include "Script.h"
 #include "StandardStreams.h"
-#include "app/PlatformStartupChecks.h"
 #include "app/Version.h"
 #include "engine/DryRunFileSystem.h"
 #include "engine/FolderStatus.h"
 #include "engine/Platform.h"
+#include "ui/Session.h"
 
 namespace {
 
@@ -82,6 +83,18 @@ bool OutputWritten() {
 
 int EndStatus() { return OutputWritten() ? kolv2::ui::kExitFine : kolv2::ui::kExitOutputFailed; }
 
+// The script on standard input drives the windows; what they show goes to standard output.
+struct ScriptFrontEnd final : kolv2::ui::FrontEnd {
+  kolv2::ui::HeadlessToolkit toolkit{std::cout};
+  int badLines = 0;
+  kolv2::ui::Toolkit& Kit() override { return toolkit; }
+  void RunEvents(kolv2::ui::Windows& windows) override {
+    kolv2::ui::Script script(windows, toolkit, std::cerr);
+    script.Run(std::cin);
+    badLines = script.BadLines();
+  }
+};
+
 // --status: reads the folder and changes nothing.
 int ShowStatus(bool json) {
   using namespace kolv2;
@@ -119,25 +132,24 @@ int main(int argc, char** argv) {
     case ui::HeadlessOptions::Action::Status: return ShowStatus(options.json);
     case ui::HeadlessOptions::Action::Run: break;
   }
-  ui::HeadlessToolkit toolkit(std::cout);
-  std::string gameRoot;
-  std::unique_ptr<FileSystem> real = OpenCurrentGameFolder(gameRoot);
-  std::unique_ptr<ProcessStarter> process = MakeProcessStarter();
-  // A dry run plans on the real folder through an overlay and starts nothing.
-  DryRunFileSystem dry(*real, PathSeparator(), [&toolkit](const std::string& line) { toolkit.Print(line); });
-  FileSystem& files = options.dryRun ? static_cast<FileSystem&>(dry) : *real;
-  ui::PrintingStarter printing(*process, toolkit);
-  ui::DryRunStarter dryStarter(toolkit);
-  ProcessStarter& starter = options.dryRun ? static_cast<ProcessStarter&>(dryStarter) : printing;
-  ui::Windows windows(toolkit, files, starter, ExecutableFolder(), PathSeparator());
+  ScriptFrontEnd frontEnd;
+  // A dry run plans on the real folder through an overlay and starts nothing; a real run prints
+  // each start of the game.
+  std::optional<DryRunFileSystem> dry;
+  std::optional<ui::PrintingStarter> printing;
+  ui::DryRunStarter dryStarter(frontEnd.toolkit);
+  ui::SessionSetup setup;
   // A script cannot answer an elevation prompt: a folder it may not change ends with the
   // message. A dry run leaves out the check, whose probe would write in the folder.
-  PlatformStartupChecks checks(/*mayAskElevation=*/false);
-  if (!options.dryRun) windows.App().UseStartupChecks(checks);
-
-  windows.Main(gameRoot, options.commandLine);
-  ui::Script script(windows, toolkit, std::cerr);
-  script.Run(std::cin);
-  windows.EndOfProgram();
-  return ui::RunExitStatus(windows.App().Outcome(), script.BadLines(), OutputWritten());
+  setup.startupChecks = !options.dryRun;
+  setup.files = [&](FileSystem& real) -> FileSystem& {
+    if (!options.dryRun) return real;
+    return dry.emplace(real, PathSeparator(), [&frontEnd](const std::string& line) { frontEnd.toolkit.Print(line); });
+  };
+  setup.starter = [&](ProcessStarter& real) -> ProcessStarter& {
+    if (options.dryRun) return dryStarter;
+    return printing.emplace(real, frontEnd.toolkit);
+  };
+  const RunOutcome outcome = ui::RunSession(frontEnd, options.commandLine, setup);
+  return ui::RunExitStatus(outcome, frontEnd.badLines, OutputWritten());
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/sdl/Placement.h"
+#include "ui/sdl/X11Desktop.h"
 
 namespace kolv2::ui::sdl {
 
@@ -14,7 +14,7 @@ Frames::~Frames() {
 }
 
 std::optional<WindowId> Frames::IdOf(Uint32 sdlId) const {
-  for (WindowId id : {WindowId::Modl, WindowId::Info}) {
+  for (WindowId id : kWindowIds) {
     const Frame& frame = frames_[static_cast<size_t>(id)];
     if (frame.window != nullptr && frame.sdlId == sdlId) return id;
   }

@@ -48,6 +48,6 @@ class Frames {
 };
 
 // The window other than `id`.
-inline WindowId OtherWindow(WindowId id) { return id == WindowId::Modl ? WindowId::Info : WindowId::Modl; }
+inline WindowId OtherWindow(WindowId id) { return id == WindowId::Main ? WindowId::Info : WindowId::Main; }
 
 }  // namespace kolv2::ui::sdl

@@ -12,7 +12,7 @@ constexpr int kHandHotY = 1;
 // between the two windows, not a return from another program.
 constexpr Uint32 kFocusHandOverMs = 100;
 // The window whose mouse capture the models hold: the main window.
-constexpr WindowId kCaptureWindow = WindowId::Modl;
+constexpr WindowId kCaptureWindow = WindowId::Main;
 
 bool Inside(int x, int y, int width, int height) { return x >= 0 && y >= 0 && x < width && y < height; }
 
@@ -123,12 +123,7 @@ void Input::Handle(const SDL_Event& event) {
     case SDL_QUIT:
       // The session's end where the video driver reports it: the main window closes as if by
       // its close box, or else the info window. Termination signals are the main loop's.
-      for (WindowId id : {WindowId::Modl, WindowId::Info}) {
-        if (frames_.Exists(id)) {
-          Window(id).CloseBox();
-          break;
-        }
-      }
+      if (windows_ != nullptr) windows_->EndSession();
       break;
     default: break;
   }
@@ -168,51 +163,54 @@ void Input::HandleWindowEvent(const SDL_WindowEvent& event) {
   const std::optional<WindowId> found = frames_.IdOf(event.windowID);
   if (!found) return;
   const WindowId id = *found;
-  WindowModel& window = Window(id);
   switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED: frames_.At(id).dirty = true; break;
-    case SDL_WINDOWEVENT_CLOSE: window.CloseBox(); break;
-    case SDL_WINDOWEVENT_LEAVE:
-      if (id != kCaptureWindow) break;
-      HideTooltip();
-      if (captureHeld_) {
-        // The pointer left while a hotspot was lit. Where the capture does not deliver moves
-        // outside the window, this is the move that puts the highlight out.
-        int globalX = 0;
-        int globalY = 0;
-        int windowX = 0;
-        int windowY = 0;
-        SDL_GetGlobalMouseState(&globalX, &globalY);
-        SDL_GetWindowPosition(frames_.At(id).window, &windowX, &windowY);
-        int x = globalX - windowX;
-        int y = globalY - windowY;
-        if (Inside(window, scale_.ToModel(x), scale_.ToModel(y))) {
-          x = -1;
-          y = -1;
-        }
-        PointerMoved(id, x, y);
-      }
-      break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: {
-      const bool fromMain = lastFocusLost_ == WindowId::Modl && event.timestamp - lastFocusLostAt_ <= kFocusHandOverMs;
-      focused_ = id;
-      frames_.At(id).dirty = true;
-      ApplyCapture();
-      if (fromMain) window.Activated();
-      break;
-    }
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      if (focused_ == id) focused_.reset();
-      // Only then does a later return from the main window count as a new activation.
-      window.Deactivated();
-      lastFocusLost_ = id;
-      lastFocusLostAt_ = event.timestamp;
-      spaceDown_ = false;
-      frames_.At(id).dirty = true;
-      ApplyCapture();
-      break;
+    case SDL_WINDOWEVENT_CLOSE: Window(id).CloseBox(); break;
+    case SDL_WINDOWEVENT_LEAVE: PointerLeft(id); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained(id, event.timestamp); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: FocusLost(id, event.timestamp); break;
     default: break;
   }
+}
+
+void Input::PointerLeft(WindowId id) {
+  if (id != kCaptureWindow) return;
+  HideTooltip();
+  if (!captureHeld_) return;
+  // The pointer left while a hotspot was lit. Where the capture does not deliver moves outside
+  // the window, this is the move that puts the highlight out.
+  int globalX = 0;
+  int globalY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  SDL_GetGlobalMouseState(&globalX, &globalY);
+  SDL_GetWindowPosition(frames_.At(id).window, &windowX, &windowY);
+  int x = globalX - windowX;
+  int y = globalY - windowY;
+  if (Inside(Window(id), scale_.ToModel(x), scale_.ToModel(y))) {
+    x = -1;
+    y = -1;
+  }
+  PointerMoved(id, x, y);
+}
+
+void Input::FocusGained(WindowId id, Uint32 timestamp) {
+  const bool fromMain = lastFocusLost_ == WindowId::Main && timestamp - lastFocusLostAt_ <= kFocusHandOverMs;
+  focused_ = id;
+  frames_.At(id).dirty = true;
+  ApplyCapture();
+  if (fromMain) Window(id).Activated();
+}
+
+void Input::FocusLost(WindowId id, Uint32 timestamp) {
+  if (focused_ == id) focused_.reset();
+  // Only then does a later return from the main window count as a new activation.
+  Window(id).Deactivated();
+  lastFocusLost_ = id;
+  lastFocusLostAt_ = timestamp;
+  spaceDown_ = false;
+  frames_.At(id).dirty = true;
+  ApplyCapture();
 }
 
 void Input::PointerMoved(WindowId id, int deviceX, int deviceY) {

@@ -53,6 +53,9 @@ class Input {
  private:
   WindowModel& Window(WindowId id);
   void HandleWindowEvent(const SDL_WindowEvent& event);
+  void PointerLeft(WindowId id);
+  void FocusGained(WindowId id, Uint32 timestamp);
+  void FocusLost(WindowId id, Uint32 timestamp);
   void HandleKey(const SDL_KeyboardEvent& key, bool down);
   void PointerMoved(WindowId id, int x, int y);
   void ButtonDown(WindowId id, int x, int y);

@@ -10,8 +10,8 @@
 
 #include "assets/Assets.h"
 #include "ui/sdl/Painter.h"
-#include "ui/sdl/Placement.h"
 #include "ui/sdl/Termination.h"
+#include "ui/sdl/X11Desktop.h"
 
 namespace kolv2::ui::sdl {
 namespace {

@@ -18,7 +18,7 @@ constexpr SDL_Color kFocusFrame{255, 236, 128, 255};
 constexpr int kFocusGap = 2;  // layout pixels between the control and its frame
 // The information window's version line: white chancery italic, thickened as the face has no
 // bold cut. Drawn from the model's text, so it always shows the launcher's own version.
-constexpr std::string_view kVersionLine = "KOLVver";
+constexpr std::string_view kVersionLine = "VersionLine";
 constexpr std::string_view kVersionFontFile = "Z003-MediumItalic.otf";
 constexpr int kVersionFontPixels = 13;
 constexpr SDL_Color kVersionText{255, 255, 255, 255};

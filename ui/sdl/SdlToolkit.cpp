@@ -37,7 +37,7 @@ void SdlToolkit::WindowHidden(WindowId id) {
 
 void SdlToolkit::WindowDestroyed(WindowId id) {
   if (!frames_.Exists(id)) return;
-  if (id == WindowId::Modl) {
+  if (id == WindowId::Main) {
     // The tooltip and the mouse capture belong to the main window.
     input_.HideTooltip();
     input_.CaptureChanged(false);
@@ -75,7 +75,7 @@ BoxAnswer SdlToolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon
   input_.ReleaseGrab();
   // The box belongs to the main window while it is on the screen, else to the information window.
   SDL_Window* owner = nullptr;
-  for (WindowId id : {WindowId::Modl, WindowId::Info}) {
+  for (WindowId id : kWindowIds) {
     if (owner == nullptr && frames_.Exists(id) && frames_.At(id).shown) owner = frames_.At(id).window;
   }
   // The box is drawn at the windows' scale, its text at the scaled font size.
@@ -107,7 +107,7 @@ void SdlToolkit::ProcessEvents(int maxWaitMs) {
     const bool tipWindowShown = frames_.Exists(*tipWindow) && frames_.At(*tipWindow).shown;
     if (tooltip_.Tick(Window(*tipWindow), tipWindowShown)) frames_.At(*tipWindow).dirty = true;
   }
-  for (WindowId id : {WindowId::Modl, WindowId::Info}) {
+  for (WindowId id : kWindowIds) {
     if (frames_.At(id).dirty) Present(id);
   }
 }

@@ -5,9 +5,6 @@
 namespace kolv2::ui::sdl {
 namespace {
 
-// Tooltip timing as the Windows defaults have it: shown after a rest, gone after a while.
-constexpr Uint32 kTooltipDelayMs = 500;
-constexpr Uint32 kTooltipVisibleMs = 5000;
 constexpr SDL_Color kTooltipText{0, 0, 0, 255};
 
 }  // namespace
@@ -33,7 +30,7 @@ bool Tooltip::Hide() {
 
 int Tooltip::MillisecondsToNextTimer() const {
   if (!pending_ && !shown_) return -1;
-  const Uint32 delay = pending_ ? kTooltipDelayMs : kTooltipVisibleMs;
+  const auto delay = static_cast<Uint32>(pending_ ? kTooltipDelayMs : kTooltipVisibleMs);
   const Uint32 elapsed = SDL_GetTicks() - since_;
   return elapsed >= delay ? 0 : static_cast<int>(delay - elapsed);
 }

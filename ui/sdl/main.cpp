@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/PlatformStartupChecks.h"
 #include "app/Version.h"
 #include "engine/Platform.h"
-#include "ui/Windows.h"
+#include "ui/Session.h"
 #include "ui/sdl/SdlToolkit.h"
 #include "ui/sdl/Termination.h"
 
@@ -54,31 +53,26 @@ void NoDesktop(const char* why) {
 // How long the event loop may sleep before it looks for a termination request again.
 constexpr int kSignalCheckMs = 100;
 
-void RunLauncher(int argc, char** argv) {
-  kolv2::ui::sdl::SdlToolkit toolkit;
-  std::string gameRoot;
-  std::unique_ptr<kolv2::FileSystem> files = kolv2::OpenCurrentGameFolder(gameRoot);
-  std::unique_ptr<kolv2::ProcessStarter> process = kolv2::MakeProcessStarter();
-  kolv2::ui::Windows windows(toolkit, *files, *process, kolv2::ExecutableFolder(), '/');
-  toolkit.Attach(windows);
-  kolv2::PlatformStartupChecks checks(/*mayAskElevation=*/false);
-  windows.App().UseStartupChecks(checks);
-  windows.Main(gameRoot, kolv2::LauncherCommandLine(argc, argv));
-  while (windows.AnyWindowExists() && kolv2::ui::sdl::TerminationSignal() == 0) {
-    toolkit.ProcessEvents(kSignalCheckMs);
-  }
-  if (kolv2::ui::sdl::TerminationSignal() != 0) {
-    // Ends like any close other than Exit: music off, both windows closed, the folder as it
-    // is. The toolkit shows no box from now on.
-    for (kolv2::ui::WindowId id : {kolv2::ui::WindowId::Modl, kolv2::ui::WindowId::Info}) {
-      if (windows.Window(id).Exists()) {
-        windows.Window(id).CloseBox();
-        break;
-      }
+class SdlFrontEnd final : public kolv2::ui::FrontEnd {
+ public:
+  kolv2::ui::Toolkit& Kit() override { return toolkit_; }
+  void Attach(kolv2::ui::Windows& windows) override { toolkit_.Attach(windows); }
+  void RunEvents(kolv2::ui::Windows& windows) override {
+    while (windows.AnyWindowExists() && kolv2::ui::sdl::TerminationSignal() == 0) {
+      toolkit_.ProcessEvents(kSignalCheckMs);
     }
+    // A termination request ends like any close other than Exit: music off, both windows
+    // closed, the folder as it is. The toolkit shows no box from now on.
+    if (kolv2::ui::sdl::TerminationSignal() != 0) windows.EndSession();
   }
-  // May show the advisory message with no window left.
-  windows.EndOfProgram();
+
+ private:
+  kolv2::ui::sdl::SdlToolkit toolkit_;
+};
+
+void RunLauncher(int argc, char** argv) {
+  SdlFrontEnd frontEnd;
+  kolv2::ui::RunSession(frontEnd, kolv2::LauncherCommandLine(argc, argv));
 }
 
 }  // namespace

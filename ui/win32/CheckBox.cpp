@@ -32,6 +32,29 @@ void CheckBox::Update(const Control& control) {
   ShowWindow(hwnd_, control.visible ? SW_SHOWNA : SW_HIDE);
 }
 
+bool CheckBox::ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) != kId || HIWORD(wParam) != BN_CLICKED || input_ == nullptr || input_->Blocked()) return false;
+      {
+        Input::ModelCall call(*input_);
+        input_->Window(parent_->id).SpaceBar();
+      }
+      result = 0;
+      return true;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      if (hwnd_ == nullptr || reinterpret_cast<HWND>(lParam) != hwnd_) return false;
+      const HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, RGB(0, 0, 0));
+      SetTextColor(dc, RGB(255, 255, 255));
+      result = reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+      return true;
+    }
+    default: return false;
+  }
+}
+
 LRESULT CALLBACK CheckBox::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   CheckBox& box = *reinterpret_cast<CheckBox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   Surface& surface = *box.parent_;

@@ -23,6 +23,10 @@ class CheckBox {
   // The parent is being destroyed, and the box with it.
   void Forget() { hwnd_ = nullptr; }
   HWND Handle() const { return hwnd_; }
+  // A message the box sends its parent: its colours, and its keyboard click (the space bar),
+  // which goes to the main window's model; its mouse clicks never reach it. True when it is
+  // handled, with `result`.
+  bool ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
   static constexpr int kId = 1;
 

@@ -1,5 +1,7 @@
 #include "Input.h"
 
+#include <windowsx.h>
+
 #include "Resource.h"
 #include "ui/Windows.h"
 
@@ -10,7 +12,7 @@ constexpr UINT kCaptureWatchPeriod = 50;  // milliseconds
 
 }  // namespace
 
-Input::Input(HINSTANCE instance, Surface& modl, Tooltip& tooltip) : modl_(modl), tooltip_(tooltip) {
+Input::Input(HINSTANCE instance, Surface& mainSurface, Tooltip& tooltip) : main_(mainSurface), tooltip_(tooltip) {
   handCursor_ = static_cast<HCURSOR>(LoadImageA(instance, MAKEINTRESOURCEA(IDC_HAND_POINTER), IMAGE_CURSOR, 0, 0, 0));
   arrowCursor_ = LoadCursor(nullptr, IDC_ARROW);
   if (handCursor_ == nullptr) handCursor_ = LoadCursor(nullptr, IDC_HAND);
@@ -24,7 +26,7 @@ void Input::CaptureChanged(bool held) {
 }
 
 void Input::SyncCapture() {
-  const HWND main = modl_.hwnd;
+  const HWND main = main_.hwnd;
   const bool want = wantCapture_ && main != nullptr && IsWindowVisible(main) && boxDepth_ == 0;
   if (want && GetCapture() != main) {
     SetCapture(main);
@@ -49,7 +51,7 @@ void Input::PointerMoved(Surface& surface, POINT client) {
   const HWND hwnd = surface.hwnd;
   WindowModel& window = Window(surface.id);
   // Only the main window holds the capture and shows tooltips.
-  if (&surface != &modl_) {
+  if (&surface != &main_) {
     ModelCall call(*this);
     window.PointerMove(surface.scale.ToModel(client.x), surface.scale.ToModel(client.y));
     return;
@@ -73,7 +75,7 @@ void Input::PointerMoved(Surface& surface, POINT client) {
 void Input::ButtonDown(Surface& surface) {
   if (Blocked()) return;
   surface.buttonDown = true;
-  if (&surface == &modl_) tooltip_.Hide();
+  if (&surface == &main_) tooltip_.Hide();
 }
 
 void Input::ButtonUp(Surface& surface) {
@@ -83,16 +85,42 @@ void Input::ButtonUp(Surface& surface) {
   Window(surface.id).Click();
 }
 
+bool Input::Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: return windows_ != nullptr && Key(surface, message, wParam, lParam);
+    case WM_MOUSEMOVE: PointerMoved(surface, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return true;
+    case WM_LBUTTONDOWN: ButtonDown(surface); return true;
+    case WM_LBUTTONUP: ButtonUp(surface); return true;
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) != HTCLIENT || windows_ == nullptr) return false;
+      POINT point;
+      GetCursorPos(&point);
+      ScreenToClient(surface.hwnd, &point);
+      SetCursorAt(surface, point);
+      result = TRUE;
+      return true;
+    }
+    case WM_TIMER:
+      if (wParam != kCaptureWatchTimer) return false;
+      WatchPointer();
+      return true;
+    default: return false;
+  }
+}
+
 void Input::WatchPointer() {
-  if (Blocked() || modl_.hwnd == nullptr) return;
+  if (Blocked() || main_.hwnd == nullptr) return;
   POINT screen;
   if (!GetCursorPos(&screen)) return;
   const HWND under = WindowFromPoint(screen);
-  if (under == modl_.hwnd || (under != nullptr && under == checkBox_)) return;  // moves come
+  if (under == main_.hwnd || (under != nullptr && under == checkBox_)) return;  // moves come
   POINT client = screen;
-  ScreenToClient(modl_.hwnd, &client);
+  ScreenToClient(main_.hwnd, &client);
   if (client.x == lastPointer_.x && client.y == lastPointer_.y) return;
-  PointerMoved(modl_, client);
+  PointerMoved(main_, client);
 }
 
 void Input::SetCursorAt(Surface& surface, POINT client) {
@@ -105,7 +133,7 @@ bool Input::Key(Surface& surface, UINT message, WPARAM key, LPARAM flags) {
   if (message == WM_CHAR || message == WM_SYSCHAR) return true;  // handled as key presses
   if (Blocked() || surface.hwnd == nullptr) return true;
   const bool repeat = (flags & 0x40000000) != 0;  // the key was down already
-  if (message == WM_KEYDOWN && &surface == &modl_) tooltip_.Hide();
+  if (message == WM_KEYDOWN && &surface == &main_) tooltip_.Hide();
   WindowModel& window = Window(surface.id);
   ModelCall call(*this);
   if (key == VK_SPACE) {

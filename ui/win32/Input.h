@@ -19,7 +19,7 @@ class Input {
  public:
   static constexpr UINT_PTR kCaptureWatchTimer = 3;
 
-  Input(HINSTANCE instance, Surface& modl, Tooltip& tooltip);
+  Input(HINSTANCE instance, Surface& mainSurface, Tooltip& tooltip);
 
   void Attach(Windows* windows) { windows_ = windows; }
   bool Blocked() const { return boxDepth_ > 0 || windows_ == nullptr; }
@@ -53,6 +53,9 @@ class Input {
   // A key message for the surface's window (or its check box): Tab, Shift+Tab, Enter and the
   // space bar go to the model. True when the message was one of them and is handled.
   bool Key(Surface& surface, UINT message, WPARAM key, LPARAM flags);
+  // A message of the surface's window that is input (pointer, buttons, keys, the pointer's
+  // shape, the capture's watch timer). True when it is handled, with `result`.
+  bool Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   // While the capture is held: a pointer that left the main window without a move reported.
   void WatchPointer();
 
@@ -73,7 +76,7 @@ class Input {
   void MainWindowGone() { watching_ = false; }
 
  private:
-  Surface& modl_;
+  Surface& main_;
   Tooltip& tooltip_;
   Windows* windows_ = nullptr;
   HWND checkBox_ = nullptr;

@@ -124,7 +124,7 @@ void Painter::PaintWindow(HDC dc, const WindowModel& window, const DisplayScale&
     background->Draw(dc, 0, 0, scale.ToDevice(background->Width()), scale.ToDevice(background->Height()));
   }
   // The main window's status lines and the information window's version line differ in look.
-  const bool main = window.Id() == WindowId::Modl;
+  const bool main = window.Id() == WindowId::Main;
   const Fonts& fonts = FontsFor(scale);
   for (const Control* control : window.DrawingOrder()) {
     if (!control->visible) continue;

@@ -1,6 +1,7 @@
 #include "Tooltip.h"
 
 #include "Dpi.h"
+#include "ui/Toolkit.h"
 
 namespace kolv2::ui::win32 {
 
@@ -57,7 +58,7 @@ void Tooltip::PointerAt(std::string_view tip) {
   // The tip appears once the pointer has rested: every move restarts the wait.
   if (!text_.empty()) {
     const auto delay = static_cast<UINT>(SendMessageA(window_, TTM_GETDELAYTIME, TTDT_INITIAL, 0));
-    SetTimer(owner_, kShowTimer, delay > 0 ? delay : 500, nullptr);
+    SetTimer(owner_, kShowTimer, delay > 0 ? delay : static_cast<UINT>(kTooltipDelayMs), nullptr);
   }
 }
 
@@ -73,7 +74,7 @@ void Tooltip::Show() {
   SendMessageA(window_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool_));
   shown_ = true;
   const auto shownFor = static_cast<UINT>(SendMessageA(window_, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0));
-  SetTimer(owner_, kHideTimer, shownFor > 0 ? shownFor : 5000, nullptr);
+  SetTimer(owner_, kHideTimer, shownFor > 0 ? shownFor : static_cast<UINT>(kTooltipVisibleMs), nullptr);
 }
 
 void Tooltip::Hide() {
@@ -89,6 +90,19 @@ void Tooltip::Expired() {
   if (owner_ != nullptr) KillTimer(owner_, kHideTimer);
   if (window_ != nullptr) SendMessageA(window_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool_));
   shown_ = false;
+}
+
+bool Tooltip::Timer(UINT_PTR id, bool mayShow) {
+  if (id == kShowTimer) {
+    KillTimer(owner_, kShowTimer);
+    if (mayShow) Show();
+    return true;
+  }
+  if (id == kHideTimer) {
+    Expired();  // stays hidden until the pointer moves on
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kolv2::ui::win32

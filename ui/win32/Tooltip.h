@@ -35,6 +35,9 @@ class Tooltip {
   void Hide();
   // The tip was shown long enough.
   void Expired();
+  // A timer of the owner went off: the tooltip's own ones show the tip (when `mayShow`) or let
+  // it expire. False for any other timer.
+  bool Timer(UINT_PTR id, bool mayShow);
 
  private:
   HWND owner_ = nullptr;

@@ -20,10 +20,10 @@ struct WindowClass {
   const char* name;
   DWORD style;
 };
-constexpr WindowClass kModlClass{"Kolv2Modl", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX};
+constexpr WindowClass kMainClass{"Kolv2Modl", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX};
 constexpr WindowClass kInfoClass{"Kolv2Info", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU};
 
-const WindowClass& ClassOf(WindowId window) { return window == WindowId::Modl ? kModlClass : kInfoClass; }
+const WindowClass& ClassOf(WindowId window) { return window == WindowId::Main ? kMainClass : kInfoClass; }
 
 void RegisterWindowClass(HINSTANCE instance, const char* name, WNDPROC procedure, HICON big, HICON small) {
   WNDCLASSEXA windowClass{};
@@ -40,9 +40,9 @@ void RegisterWindowClass(HINSTANCE instance, const char* name, WNDPROC procedure
 }  // namespace
 
 Win32Toolkit::Win32Toolkit(HINSTANCE instance)
-    : instance_(instance), painter_(instance), input_(instance, modl_, tooltip_) {
-  modl_.toolkit = this;
-  modl_.id = WindowId::Modl;
+    : instance_(instance), painter_(instance), input_(instance, main_, tooltip_) {
+  main_.toolkit = this;
+  main_.id = WindowId::Main;
   info_.toolkit = this;
   info_.id = WindowId::Info;
 
@@ -53,7 +53,7 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance)
                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
   smallIcon_ = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_KOLV2), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  RegisterWindowClass(instance, kModlClass.name, &WindowProc, bigIcon_, smallIcon_);
+  RegisterWindowClass(instance, kMainClass.name, &WindowProc, bigIcon_, smallIcon_);
   RegisterWindowClass(instance, kInfoClass.name, &WindowProc, bigIcon_, smallIcon_);
 }
 
@@ -61,11 +61,11 @@ Win32Toolkit::~Win32Toolkit() {
   // The models may be gone already: windows destroyed from here feed them nothing.
   windows_ = nullptr;
   input_.Attach(nullptr);
-  for (Surface* surface : {&modl_, &info_}) {
+  for (Surface* surface : {&main_, &info_}) {
     if (surface->hwnd != nullptr) DestroyWindow(surface->hwnd);
   }
   // The classes hold this toolkit's icons: a later toolkit registers its own.
-  UnregisterClassA(kModlClass.name, instance_);
+  UnregisterClassA(kMainClass.name, instance_);
   UnregisterClassA(kInfoClass.name, instance_);
   if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
   if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
@@ -89,7 +89,7 @@ void Win32Toolkit::RunMessageLoop() {
 
 BoxAnswer Win32Toolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIcon icon) {
   HWND owner = GetActiveWindow();
-  if (owner == nullptr || (owner != modl_.hwnd && owner != info_.hwnd)) owner = nullptr;
+  if (owner == nullptr || (owner != main_.hwnd && owner != info_.hwnd)) owner = nullptr;
 
   // While the box is up the windows take no input and must not hold the mouse.
   input_.BoxOpened();
@@ -97,7 +97,7 @@ BoxAnswer Win32Toolkit::ShowBox(std::string_view text, BoxButtons buttons, BoxIc
   input_.SyncCapture();
   const BoxAnswer answer = AskWithBox(owner, text, buttons, icon);
   input_.BoxClosed();
-  modl_.buttonDown = info_.buttonDown = false;
+  main_.buttonDown = info_.buttonDown = false;
   input_.SyncCaptureAfterModels();
   return answer;
 }
@@ -151,9 +151,9 @@ void Win32Toolkit::DpiChanged(Surface& surface, UINT dpi, const RECT& suggested)
   FitClient(surface);
   const WindowModel& model = windows_->Window(surface.id);
   for (const Control& control : model.Controls()) {
-    if (control.kind == ControlKind::CheckBox && &surface == &modl_) checkBox_.Place(control);
+    if (control.kind == ControlKind::CheckBox && &surface == &main_) checkBox_.Place(control);
   }
-  if (&surface == &modl_) tooltip_.SetDpi(dpi);
+  if (&surface == &main_) tooltip_.SetDpi(dpi);
   InvalidateRect(surface.hwnd, nullptr, FALSE);
 }
 
@@ -164,7 +164,7 @@ void Win32Toolkit::WindowShown(WindowId window) {
   showing_ = true;
   ShowWindow(surface.hwnd, SW_SHOW);
   SetForegroundWindow(surface.hwnd);
-  if (&surface == &modl_ && checkBox_.Handle() != nullptr) SetFocus(checkBox_.Handle());
+  if (&surface == &main_ && checkBox_.Handle() != nullptr) SetFocus(checkBox_.Handle());
   UpdateWindow(surface.hwnd);
   showing_ = false;
 }
@@ -172,7 +172,7 @@ void Win32Toolkit::WindowShown(WindowId window) {
 void Win32Toolkit::WindowHidden(WindowId window) {
   Surface& surface = SurfaceOf(window);
   if (surface.hwnd == nullptr) return;
-  if (&surface == &modl_) tooltip_.Hide();
+  if (&surface == &main_) tooltip_.Hide();
   ShowWindow(surface.hwnd, SW_HIDE);
   input_.SyncCaptureAfterModels();
 }
@@ -180,9 +180,9 @@ void Win32Toolkit::WindowHidden(WindowId window) {
 void Win32Toolkit::WindowDestroyed(WindowId window) {
   Surface& surface = SurfaceOf(window);
   if (surface.hwnd == nullptr) return;
-  if (&surface == &modl_) {
+  if (&surface == &main_) {
     tooltip_.Hide();
-    if (GetCapture() == modl_.hwnd) ReleaseCapture();
+    if (GetCapture() == main_.hwnd) ReleaseCapture();
   }
   // This may run inside the window's own procedure; WM_NCDESTROY clears the handle, and every
   // caller checks it before touching the window again.
@@ -242,111 +242,92 @@ LRESULT CALLBACK Win32Toolkit::WindowProc(HWND hwnd, UINT message, WPARAM wParam
 }
 
 LRESULT Win32Toolkit::Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The parts that own a message take it first: pointer and keys, the tooltip's timers, what
+  // the check box tells its parent; the rest is the window's life.
+  // The window's handle as the message came: a handler may destroy the window and clear it.
   const HWND hwnd = surface.hwnd;
-  const bool modl = &surface == &modl_;
+  LRESULT result = 0;
+  if (input_.Handle(surface, message, wParam, lParam, result)) return result;
+  if (message == WM_TIMER) {
+    tooltip_.Timer(wParam, !input_.Blocked());
+    return 0;
+  }
+  if (checkBox_.ParentMessage(message, wParam, lParam, result)) return result;
+  if (WindowMessage(surface, message, wParam, lParam, result)) return result;
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool Win32Toolkit::WindowMessage(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  const HWND hwnd = surface.hwnd;
+  const bool isMain = &surface == &main_;
   switch (message) {
     case WM_PAINT: {
       // The focused control is framed while the window (or its check box) has the keyboard.
       const HWND focus = GetFocus();
       const bool focusShown = focus != nullptr && (focus == hwnd || IsChild(hwnd, focus));
       painter_.Paint(hwnd, windows_ != nullptr ? &windows_->Window(surface.id) : nullptr, surface.scale, focusShown);
-      return 0;
+      result = 0;
+      return true;
     }
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-      if (windows_ != nullptr && input_.Key(surface, message, wParam, lParam)) return 0;
-      break;
-    case WM_DPICHANGED: DpiChanged(surface, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
-    case WM_ERASEBKGND: return 1;  // the paint covers everything
-    case WM_MOUSEMOVE: input_.PointerMoved(surface, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
-    case WM_LBUTTONDOWN: input_.ButtonDown(surface); return 0;
-    case WM_LBUTTONUP: input_.ButtonUp(surface); return 0;
-    case WM_SETCURSOR:
-      if (LOWORD(lParam) == HTCLIENT && windows_ != nullptr) {
-        POINT point;
-        GetCursorPos(&point);
-        ScreenToClient(hwnd, &point);
-        input_.SetCursorAt(surface, point);
-        return TRUE;
-      }
-      break;
-    case WM_TIMER:
-      if (wParam == Input::kCaptureWatchTimer) {
-        input_.WatchPointer();
-      } else if (wParam == Tooltip::kShowTimer) {
-        KillTimer(hwnd, Tooltip::kShowTimer);
-        if (!input_.Blocked()) tooltip_.Show();
-      } else if (wParam == Tooltip::kHideTimer) {
-        tooltip_.Expired();  // stays hidden until the pointer moves on
-      }
-      return 0;
-    case WM_COMMAND:
-      // The check box reports its keyboard click (space bar); its mouse clicks never reach it.
-      if (LOWORD(wParam) == CheckBox::kId && HIWORD(wParam) == BN_CLICKED && !input_.Blocked()) {
-        Input::ModelCall call(input_);
-        windows_->Window(surface.id).SpaceBar();
-        return 0;
-      }
-      break;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      if (reinterpret_cast<HWND>(lParam) == checkBox_.Handle()) {
-        const HDC dc = reinterpret_cast<HDC>(wParam);
-        SetBkColor(dc, RGB(0, 0, 0));
-        SetTextColor(dc, RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
-      }
-      break;
+    case WM_DPICHANGED:
+      DpiChanged(surface, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      result = 0;
+      return true;
+    case WM_ERASEBKGND: result = 1; return true;  // the paint covers everything
     case WM_SETFOCUS:
       InvalidateRect(hwnd, nullptr, FALSE);
-      if (modl && checkBox_.Handle() != nullptr && IsWindowVisible(checkBox_.Handle())) {
+      if (isMain && checkBox_.Handle() != nullptr && IsWindowVisible(checkBox_.Handle())) {
         SetFocus(checkBox_.Handle());
-        return 0;
+        result = 0;
+        return true;
       }
-      break;
-    case WM_ACTIVATE:
-      InvalidateRect(hwnd, nullptr, FALSE);  // the focus frame comes or goes
-      // Losing the place of active window is what makes a later return an activation again.
-      if (LOWORD(wParam) == WA_INACTIVE && windows_ != nullptr) {
-        windows_->Window(surface.id).Deactivated();
-        break;
-      }
-      // Coming to a window from the main window counts as its activation; coming from another
-      // program does not, and a show activates it through the model.
-      if (!modl && LOWORD(wParam) != WA_INACTIVE && !showing_ && !input_.Blocked() && modl_.hwnd != nullptr &&
-          reinterpret_cast<HWND>(lParam) == modl_.hwnd) {
-        const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
-        Input::ModelCall call(input_);
-        windows_->Window(surface.id).Activated();
-        return result;
-      }
-      break;
+      return false;
+    case WM_ACTIVATE: return Activate(surface, wParam, lParam, result);
     case WM_CLOSE:
       if (!input_.Blocked()) {
         Input::ModelCall call(input_);
         windows_->Window(surface.id).CloseBox();
       }
-      return 0;
+      result = 0;
+      return true;
     case WM_ENDSESSION:
-      if (modl && wParam != 0 && windows_ != nullptr && windows_->Window(surface.id).Exists()) {
+      if (isMain && wParam != 0 && windows_ != nullptr && windows_->Window(surface.id).Exists()) {
         Input::ModelCall call(input_);
-        windows_->Window(surface.id).CloseBox();
+        windows_->EndSession();
       }
-      return 0;
+      result = 0;
+      return true;
     case WM_NCDESTROY:
       surface.hwnd = nullptr;
       surface.buttonDown = false;
-      if (modl) {
+      if (isMain) {
         checkBox_.Forget();
         input_.SetCheckBox(nullptr);
         tooltip_.Forget();
         input_.MainWindowGone();
       }
-      break;
-    default: break;
+      return false;
+    default: return false;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool Win32Toolkit::Activate(Surface& surface, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  InvalidateRect(surface.hwnd, nullptr, FALSE);  // the focus frame comes or goes
+  // Losing the place of active window is what makes a later return an activation again.
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    if (windows_ != nullptr) windows_->Window(surface.id).Deactivated();
+    return false;
+  }
+  // Coming to a window from the main window counts as its activation; coming from another
+  // program does not, and a show activates it through the model.
+  if (&surface != &main_ && !showing_ && !input_.Blocked() && main_.hwnd != nullptr &&
+      reinterpret_cast<HWND>(lParam) == main_.hwnd) {
+    result = DefWindowProcA(surface.hwnd, WM_ACTIVATE, wParam, lParam);
+    Input::ModelCall call(input_);
+    windows_->Window(surface.id).Activated();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kolv2::ui::win32

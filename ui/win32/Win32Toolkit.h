@@ -49,7 +49,11 @@ class Win32Toolkit final : public Toolkit {
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam);
-  Surface& SurfaceOf(WindowId window) { return window == WindowId::Modl ? modl_ : info_; }
+  // A message of the window's own life (paint, focus, activation, close, destruction). True
+  // when it is handled, with `result`; false: the default procedure takes it.
+  bool WindowMessage(Surface& surface, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool Activate(Surface& surface, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  Surface& SurfaceOf(WindowId window) { return window == WindowId::Main ? main_ : info_; }
   // Sizes the window so that its client area is the model's at the surface's scale.
   void FitClient(Surface& surface);
   // The window moved to a monitor of another DPI: everything at the new scale.
@@ -58,7 +62,7 @@ class Win32Toolkit final : public Toolkit {
   HINSTANCE instance_;
   Windows* windows_ = nullptr;
   GdiPlusSession gdiPlus_;
-  Surface modl_;
+  Surface main_;
   Surface info_;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;

@@ -1,11 +1,27 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "Win32Toolkit.h"
-#include "app/PlatformStartupChecks.h"
 #include "engine/Platform.h"
-#include "ui/Windows.h"
+#include "ui/Session.h"
+
+namespace {
+
+class Win32FrontEnd final : public kolv2::ui::FrontEnd {
+ public:
+  explicit Win32FrontEnd(HINSTANCE instance) : toolkit_(instance) {}
+  kolv2::ui::Toolkit& Kit() override { return toolkit_; }
+  void Attach(kolv2::ui::Windows& windows) override { toolkit_.Attach(windows); }
+  void RunEvents(kolv2::ui::Windows& /*windows*/) override { toolkit_.RunMessageLoop(); }
+
+ private:
+  kolv2::ui::win32::Win32Toolkit toolkit_;
+};
+
+}  // namespace
 
 // The launcher's entry point on Windows: the models run on this one thread; the program ends
 // once its last window is gone and the end-of-program handler has run.
@@ -19,18 +35,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     EnterFolder(elevated->gameRoot);
     commandLine = elevated->commandLine;
   }
-  const std::string gameRoot = CurrentDirectory();
-
-  ui::win32::Win32Toolkit toolkit(instance);
-  std::unique_ptr<FileSystem> files = MakeGameFileSystem(gameRoot);
-  std::unique_ptr<ProcessStarter> process = MakeProcessStarter();
-  ui::Windows windows(toolkit, *files, *process, ExecutableFolder(), '\\');
-  toolkit.Attach(windows);
-  PlatformStartupChecks checks(/*mayAskElevation=*/!elevated);
-  windows.App().UseStartupChecks(checks);
-
-  windows.Main(gameRoot, commandLine);
-  toolkit.RunMessageLoop();
-  windows.EndOfProgram();
+  Win32FrontEnd frontEnd(instance);
+  ui::SessionSetup setup;
+  setup.mayAskElevation = !elevated;
+  ui::RunSession(frontEnd, commandLine, setup);
   return 0;
 }

@@ -11,37 +11,37 @@
 namespace kolv2::ui {
 
 // The main window's controls, in table order.
-enum class ModlControl {
-  Label1,
-  Label2,
-  Label3,
-  Label4,
-  Label5,
-  Check1,
-  EX,
-  INf,
-  MP,
-  SP,
-  AcT,
-  Text1,
-  Text2,
-  Text3,
-  Text4,
-  Text5,
-  A1,
-  A2,
-  A3,
+enum class MainControl {
+  ExitHotspot,
+  InfoHotspot,
+  StandardPlayHotspot,
+  ModPlayHotspot,
+  OnlyActivateCaption,
+  OnlyActivateBox,
+  ExitHighlight,
+  InfoHighlight,
+  ModPlayHighlight,
+  StandardPlayHighlight,
+  OnlyActivateHighlight,
+  ModPlayCapture,
+  StandardPlayCapture,
+  ExitCapture,
+  InfoCapture,
+  OnlyActivateCapture,
+  ModActivated,
+  StandardActivated,
+  IntroNotice,
 };
-inline constexpr int kModlControlCount = 19;
+inline constexpr int kMainControlCount = 19;
 
-inline constexpr std::string_view kModlCaption = "Varrowmere 2.0 - Medal of Honor Allied Assault Launcher";
-inline constexpr int kModlClientWidth = 426;   // pixels; 6390 twips
-inline constexpr int kModlClientHeight = 281;  // pixels; 4215 twips
+inline constexpr std::string_view kMainCaption = "Varrowmere 2.0 - Medal of Honor Allied Assault Launcher";
+inline constexpr int kMainClientWidth = 426;   // pixels; 6390 twips
+inline constexpr int kMainClientHeight = 281;  // pixels; 4215 twips
 
 // What the main window's handlers reach outside the window.
-class ModlActions {
+class MainWindowActions {
  public:
-  virtual ~ModlActions() = default;
+  virtual ~MainWindowActions() = default;
   virtual void ActivateMod() = 0;
   virtual void ActivateStandard() = 0;
   virtual void ExitClicked() = 0;          // the Exit hotspot's click
@@ -54,9 +54,9 @@ class ModlActions {
 
 // The main window as a model: its controls, the modelled mouse capture, the hover and click
 // handlers under their toolkit names, and the theme music.
-class Modl final : public WindowModel {
+class MainWindow final : public WindowModel {
  public:
-  Modl(Toolkit& toolkit, ModlActions& actions);
+  MainWindow(Toolkit& toolkit, MainWindowActions& actions);
 
   // Window life, driven by the program.
   void Load(const std::string& launcherFolder, char separator);
@@ -82,39 +82,39 @@ class Modl final : public WindowModel {
   void EnterKey() override { ActivateFocused(); }
   void SpaceBar() override { ActivateFocused(); }
   const Control* FocusedControl() const override { return &Get(focus_); }
-  ModlControl Focus() const { return focus_; }
+  MainControl Focus() const { return focus_; }
   // Mod Play, Standard Play, the only-activate box, Info, Exit.
-  static const std::array<ModlControl, 5>& FocusOrder();
+  static const std::array<MainControl, 5>& FocusOrder();
 
   // Handlers. Pointer positions are twips relative to the control that receives the move.
-  void Form_Load();
-  void Form_Unload();
-  void Form_Terminate();
-  void Label1_MouseMove(int x, int y);
-  void Label2_MouseMove(int x, int y);
-  void Label3_MouseMove(int x, int y);
-  void Label4_MouseMove(int x, int y);
-  void Label5_MouseMove(int x, int y);
-  void Text1_MouseMove(int x, int y);
-  void Text2_MouseMove(int x, int y);
-  void Text3_MouseMove(int x, int y);
-  void Text4_MouseMove(int x, int y);
-  void Text5_MouseMove(int x, int y);
-  void Check1_MouseMove(int x, int y);
-  void Text1_Click();
-  void Text2_Click();
-  void Text3_Click();
-  void Text4_Click();
-  void Text5_Click();
-  void Check1_Click();
+  void OnLoad();
+  void OnUnload();
+  void OnTerminate();
+  void ExitHotspotMove(int x, int y);
+  void InfoHotspotMove(int x, int y);
+  void StandardPlayHotspotMove(int x, int y);
+  void ModPlayHotspotMove(int x, int y);
+  void OnlyActivateCaptionMove(int x, int y);
+  void ModPlayCaptureMove(int x, int y);
+  void StandardPlayCaptureMove(int x, int y);
+  void ExitCaptureMove(int x, int y);
+  void InfoCaptureMove(int x, int y);
+  void OnlyActivateCaptureMove(int x, int y);
+  void OnlyActivateBoxMove(int x, int y);
+  void ModPlayClick();
+  void StandardPlayClick();
+  void ExitClick();
+  void InfoClick();
+  void OnlyActivateCaptionClick();
+  void OnlyActivateBoxChanged();
 
   // The modelled capture. ReleaseCapture re-reports the pointer to the control under it once
   // the running handler has returned, as the window system does.
-  std::optional<ModlControl> GetCapture() const { return capture_; }
-  void SetCapture(ModlControl window);
+  std::optional<MainControl> GetCapture() const { return capture_; }
+  void SetCapture(MainControl window);
   void ReleaseCapture();
 
-  // Check box value, 0 or 1; setting a different value raises Check1_Click at once.
+  // Check box value, 0 or 1; setting a different value raises OnlyActivateBoxChanged at once.
   int CheckValue() const { return checkValue_; }
   void SetCheckValue(int value);
 
@@ -125,20 +125,20 @@ class Modl final : public WindowModel {
   void StopThemeMusic() { music.StopThemeMusic(); }
 
   // For drawing and tests.
-  const Control& Get(ModlControl id) const { return controls_[static_cast<size_t>(id)]; }
+  const Control& Get(MainControl id) const { return controls_[static_cast<size_t>(id)]; }
   // Labels and images from bottom to top; the check box lies above all of them.
-  static const std::array<ModlControl, 13>& StackingOrder();
+  static const std::array<MainControl, 13>& StackingOrder();
   // The topmost shown control at a point in twips, or none.
-  std::optional<ModlControl> HitTest(int x, int y) const;
+  std::optional<MainControl> HitTest(int x, int y) const;
   Cursor CursorAt(int xPixel, int yPixel) const override;
   std::string_view TooltipAt(int xPixel, int yPixel) const override;
   bool PointerKnown() const { return pointerKnown_; }
 
   // WindowModel
-  WindowId Id() const override { return WindowId::Modl; }
-  std::string_view Caption() const override { return kModlCaption; }
-  int ClientWidth() const override { return kModlClientWidth; }
-  int ClientHeight() const override { return kModlClientHeight; }
+  WindowId Id() const override { return WindowId::Main; }
+  std::string_view Caption() const override { return kMainCaption; }
+  int ClientWidth() const override { return kMainClientWidth; }
+  int ClientHeight() const override { return kMainClientHeight; }
   std::string_view Background() const override { return "modl.jpg"; }
   ControlTable Controls() const override { return {controls_.data(), controls_.size()}; }
   std::vector<const Control*> DrawingOrder() const override;
@@ -148,29 +148,29 @@ class Modl final : public WindowModel {
   ThemePlayer music;
 
  private:
-  void SetVisible(ModlControl id, bool visible);
-  void HotspotMove(ModlControl hotspot, ModlControl captureWindow, ModlControl highlight, int x, int y);
+  void SetVisible(MainControl id, bool visible);
+  void HotspotMove(MainControl hotspot, MainControl captureWindow, MainControl highlight, int x, int y);
   void RouteMove(int x, int y);
-  void FocusOn(ModlControl control);
+  void FocusOn(MainControl control);
   void ClickCheckBox();
   void ActivateFocused();
-  void DeliverMove(ModlControl target, int x, int y);
-  Control& At(ModlControl id) { return controls_[static_cast<size_t>(id)]; }
+  void DeliverMove(MainControl target, int x, int y);
+  Control& At(MainControl id) { return controls_[static_cast<size_t>(id)]; }
 
   Toolkit& toolkit_;
-  ModlActions& actions_;
-  std::array<Control, kModlControlCount> controls_;
+  MainWindowActions& actions_;
+  std::array<Control, kMainControlCount> controls_;
   std::string launcherFolder_;
   char separator_ = '/';
-  std::optional<ModlControl> capture_;
+  std::optional<MainControl> capture_;
   bool reReportPending_ = false;
   int dispatchDepth_ = 0;
   int checkValue_ = 0;
   int pointerX_ = 0;  // twips
   int pointerY_ = 0;
   bool pointerKnown_ = false;
-  ModlControl focus_ = ModlControl::Check1;
-  std::optional<ModlControl> keyboardLit_;  // the highlight the keyboard's focus lit
+  MainControl focus_ = MainControl::OnlyActivateBox;
+  std::optional<MainControl> keyboardLit_;  // the highlight the keyboard's focus lit
   bool loaded_ = false;
   bool exists_ = false;
   bool destroying_ = false;

@@ -8,7 +8,7 @@
 
 namespace kolv2::ui {
 
-enum class InfoControl { Label3, Label2, Label1, KOLVver };
+enum class InfoControl { ExitHotspot, ModSiteLink, CommunitySiteLink, VersionLine };
 inline constexpr int kInfoControlCount = 4;
 
 inline constexpr std::string_view kInfoCaption = "KOLV Mohaa Launcher Info";
@@ -22,9 +22,9 @@ inline constexpr std::string_view kModSite = "https://www.varrowmere.example/";
 
 // The information window as a model. It exists between its first showing and its close box
 // (or the end of the program); hiding keeps it.
-class Info final : public WindowModel {
+class InfoWindow final : public WindowModel {
  public:
-  explicit Info(Toolkit& toolkit);
+  explicit InfoWindow(Toolkit& toolkit);
 
   void Show();  // creates it first when needed, shows it, activates it
   void Hide();
@@ -48,15 +48,15 @@ class Info final : public WindowModel {
   }
   const Control* FocusedControl() const override { return exists_ ? &Get(focus_) : nullptr; }
   InfoControl Focus() const { return focus_; }
-  // The window became the active one coming from the main window (raises Form_Activate
+  // The window became the active one coming from the main window (raises OnActivate
   // unless it already was active), or lost that place.
   void Activated() override;
   void Deactivated() override { active_ = false; }
 
-  void Form_Activate();
-  void Label1_Click();
-  void Label2_Click();
-  void Label3_Click();
+  void OnActivate();
+  void CommunitySiteClick();
+  void ModSiteClick();
+  void ExitClick();
 
   const Control& Get(InfoControl id) const { return controls_[static_cast<size_t>(id)]; }
   std::optional<InfoControl> HitTest(int x, int y) const;
@@ -83,7 +83,7 @@ class Info final : public WindowModel {
   bool exists_ = false;
   bool visible_ = false;
   bool active_ = false;
-  InfoControl focus_ = InfoControl::Label3;
+  InfoControl focus_ = InfoControl::ExitHotspot;
 };
 
 }  // namespace kolv2::ui

@@ -2,7 +2,15 @@
 
 #include <SDL.h>
 
+#include <string>
+
+// The one place of the SDL back end that talks to the X server through Xlib, for what SDL 2
+// does not offer: each call does nothing (or answers empty) on another window system.
 namespace kolv2::ui::sdl {
+
+// The X resource Xft.dpi of the display SDL uses, as text; empty when there is none or SDL
+// does not run on X11. Needs SDL's video subsystem.
+std::string XftDpiResource();
 
 // Leaves a new window's position to the window manager, as for any new window of the desktop.
 // Call it before the window is first shown. Does nothing where the window system offers no
