@@ -22,33 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/GameFolder.h"
 #include "engine/linux/PosixFileSystem.h"
 
 namespace {
 namespace fs = std::filesystem;
-using kolv2::BoxAnswer;
-using kolv2::BoxButtons;
-using kolv2::BoxIcon;
-
-class QuietWindows : public kolv2::WindowSide {
- public:
-  int messages = 0;
-  BoxAnswer ShowBox(std::string_view, BoxButtons, BoxIcon) override {
-    ++messages;
-    return BoxAnswer::Ok;
-  }
-  void ShowIntroNotice(bool) override {}
-  bool OnlyActivateTicked() override { return true; }
-  void GameLaunching(kolv2::Game) override {}
-  void GameActivated(kolv2::Game) override {}
-  void ClosingPhase() override {}
-};
-
-class NoStart : public kolv2::ProcessStarter {
- public:
-  bool Start(const kolv2::GameStart&, std::string&) override { return true; }
-};
+using kolv2::bench::BestOf;
+using kolv2::bench::NoStart;
+using kolv2::bench::QuietWindows;
 
 fs::path MakeFolder(const fs::path& root, int count) {
   fs::remove_all(root);
@@ -189,29 +171,6 @@ ProcessTimes FloorProgramRun(const fs::path& root, int count, const std::string&
   return RunProcess(root, {self, "--floor", (root / "main").string()}, "");
 }
 
-// Best of five of each, alternating which goes first, so both see the same machine and
-// neither always follows the other's clean-up.
-template <class First, class Second>
-void BestOfFive(First first, Second second, double& bestFirst, double& bestSecond) {
-  bestFirst = 1e9;
-  bestSecond = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    double a = 0;
-    double b = 0;
-    if (round % 2 == 0) {
-      b = second();
-      a = first();
-    } else {
-      a = first();
-      b = second();
-    }
-    if (std::getenv("KOLV2_BENCH_VERBOSE"))
-      std::fprintf(stderr, "  round %d: %.1f ms against %.1f ms\n", round, a * 1000, b * 1000);
-    bestFirst = std::min(bestFirst, a);
-    bestSecond = std::min(bestSecond, b);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,8 +192,9 @@ int main(int argc, char** argv) {
     int enumerations = 0;
     double engine = 0;
     double baseline = 0;
-    BestOfFive([&] { return EngineRun(root, count, listings, enumerations); }, [&] { return BaselineRun(root, count); },
-               engine, baseline);
+    BestOf(
+        5, [&] { return EngineRun(root, count, listings, enumerations); }, [&] { return BaselineRun(root, count); },
+        engine, baseline);
     std::printf("%8d %12.1f %12.1f %8.2f %9d %13d\n", count, engine * 1000, baseline * 1000, engine / baseline,
                 listings, enumerations);
   }
@@ -247,10 +207,12 @@ int main(int argc, char** argv) {
     double floorCpu = 0;
     double programWall = 0;
     double floorWall = 0;
-    BestOfFive([&] { return ProgramRun(root, count).cpu; }, [&] { return FloorProgramRun(root, count, self).cpu; },
-               programCpu, floorCpu);
-    BestOfFive([&] { return ProgramRun(root, count).wall; }, [&] { return FloorProgramRun(root, count, self).wall; },
-               programWall, floorWall);
+    BestOf(
+        5, [&] { return ProgramRun(root, count).cpu; }, [&] { return FloorProgramRun(root, count, self).cpu; },
+        programCpu, floorCpu);
+    BestOf(
+        5, [&] { return ProgramRun(root, count).wall; }, [&] { return FloorProgramRun(root, count, self).wall; },
+        programWall, floorWall);
     std::printf("%8d %12.1f %12.1f %8.2f %12.1f %12.1f %8.2f\n", count, programCpu * 1000, floorCpu * 1000,
                 programCpu / floorCpu, programWall * 1000, floorWall * 1000, programWall / floorWall);
   }

@@ -18,34 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/GameFolder.h"
 #include "engine/Platform.h"
 #include "engine/win32/WinText.h"
 
 namespace {
 
-using kolv2::BoxAnswer;
-using kolv2::BoxButtons;
-using kolv2::BoxIcon;
-
-class QuietWindows : public kolv2::WindowSide {
- public:
-  int messages = 0;
-  BoxAnswer ShowBox(std::string_view, BoxButtons, BoxIcon) override {
-    ++messages;
-    return BoxAnswer::Ok;
-  }
-  void ShowIntroNotice(bool) override {}
-  bool OnlyActivateTicked() override { return true; }
-  void GameLaunching(kolv2::Game) override {}
-  void GameActivated(kolv2::Game) override {}
-  void ClosingPhase() override {}
-};
-
-class NoStart : public kolv2::ProcessStarter {
- public:
-  bool Start(const kolv2::GameStart&, std::string&) override { return true; }
-};
+using kolv2::bench::BestOf;
+using kolv2::bench::NoStart;
+using kolv2::bench::QuietWindows;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
@@ -193,26 +175,6 @@ double FloorProgramRun(const std::wstring& root, int count, const std::wstring& 
   return seconds;
 }
 
-// Best of three of each, alternating which goes first.
-template <class First, class Second>
-void BestOfThree(First first, Second second, double& bestFirst, double& bestSecond) {
-  bestFirst = 1e9;
-  bestSecond = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    double a = 0;
-    double b = 0;
-    if (round % 2 == 0) {
-      b = second();
-      a = first();
-    } else {
-      a = first();
-      b = second();
-    }
-    bestFirst = std::min(bestFirst, a);
-    bestSecond = std::min(bestSecond, b);
-  }
-}
-
 std::wstring WindowsPath(const std::string& given) {
   std::wstring path = kolv2::WideText(given);
   if (!path.empty() && path[0] == L'/') {
@@ -250,7 +212,8 @@ int main(int argc, char** argv) {
   for (const int count : counts) {
     double engine = 0;
     double loop = 0;
-    BestOfThree([&] { return EngineRun(root, count); }, [&] { return FloorRun(root, count); }, engine, loop);
+    BestOf(
+        3, [&] { return EngineRun(root, count); }, [&] { return FloorRun(root, count); }, engine, loop);
     std::printf("%8d %12.1f %12.1f %8.2f\n", count, engine * 1000, loop * 1000, engine / loop);
     std::fflush(stdout);
   }
@@ -259,8 +222,9 @@ int main(int argc, char** argv) {
   for (const int count : counts) {
     double program = 0;
     double floor = 0;
-    BestOfThree([&] { return ProgramRun(root, count, headless, script); },
-                [&] { return FloorProgramRun(root, count, self); }, program, floor);
+    BestOf(
+        3, [&] { return ProgramRun(root, count, headless, script); },
+        [&] { return FloorProgramRun(root, count, self); }, program, floor);
     std::printf("%8d %12.1f %12.1f %8.2f\n", count, program * 1000, floor * 1000, program / floor);
     std::fflush(stdout);
   }
