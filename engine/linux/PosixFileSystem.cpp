@@ -484,14 +484,19 @@ bool PosixFileSystem::Rename(const RelPath& from, const RelPath& to) {
   return true;
 }
 
+bool PosixFileSystem::FindPlainFile(const RelPath& path, int& dirFd, std::string& onDisk, struct stat& info) {
+  if (path.parts.empty()) return false;
+  dirFd = ParentFolder(path);
+  if (dirFd < 0) return false;
+  return Find(dirFd, path.Leaf(), onDisk, info) == Presence::Present && S_ISREG(info.st_mode);
+}
+
 bool PosixFileSystem::Remove(const RelPath& path) {
   Call call(*this);
-  if (path.parts.empty()) return false;
-  const int dir = ParentFolder(path);
-  if (dir < 0) return false;
+  int dir = -1;
   std::string name;
   struct stat info {};
-  if (Find(dir, path.Leaf(), name, info) != Presence::Present || !S_ISREG(info.st_mode)) return false;
+  if (!FindPlainFile(path, dir, name, info)) return false;
   if (unlinkat(dir, name.c_str(), 0) != 0) return false;
   NoteRemoved(dir);
   return true;
@@ -557,12 +562,10 @@ bool PosixFileSystem::Copy(const RelPath& from, const RelPath& to) {
 
 bool PosixFileSystem::Length(const RelPath& path, std::uint64_t& bytes) {
   Call call(*this);
-  if (path.parts.empty()) return false;
-  const int dir = ParentFolder(path);
-  if (dir < 0) return false;
+  int dir = -1;
   std::string name;
   struct stat info {};
-  if (Find(dir, path.Leaf(), name, info) != Presence::Present || !S_ISREG(info.st_mode)) return false;
+  if (!FindPlainFile(path, dir, name, info)) return false;
   bytes = static_cast<std::uint64_t>(info.st_size);
   return true;
 }

@@ -136,6 +136,8 @@ class PosixFileSystem : public FileSystem {
   // Looks `name` up in the folder `dirFd`: Present with its name on disk and its stat, or
   // Missing (errno tells why), or Ambiguous.
   Presence Find(int dirFd, const std::string& name, std::string& onDisk, struct stat& info);
+  // True when `path` names one plain file: sets its folder, its name on disk and its status.
+  bool FindPlainFile(const RelPath& path, int& dirFd, std::string& onDisk, struct stat& info);
   // The folder's index, listing it again when it is not current.
   Index* GetIndex(int dirFd);
   Index* ReadIndex(int dirFd, const struct stat& folder, std::vector<std::string>* names, std::string_view extension);
