@@ -12,6 +12,7 @@
 
 #include "engine/Platform.h"
 #include "tests/Doubles.h"
+#include "tests/sdl/DummySdl.h"
 #include "ui/Windows.h"
 #include "ui/sdl/SdlToolkit.h"
 
@@ -119,17 +120,7 @@ class Launcher {
   std::unique_ptr<Windows> windows_;
 };
 
-class SdlKeyboardScaleTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  }
-  static void TearDownTestSuite() { SDL_Quit(); }
-};
+using SdlKeyboardScaleTest = DummySdlTest;
 
 TEST_F(SdlKeyboardScaleTest, KeysGoToTheWindowTheyAreForAndTheFocusIsFramed) {
   Launcher app("");

@@ -12,6 +12,7 @@
 
 #include "engine/Platform.h"
 #include "tests/Doubles.h"
+#include "tests/sdl/DummySdl.h"
 #include "ui/Windows.h"
 #include "ui/sdl/SdlToolkit.h"
 
@@ -71,18 +72,8 @@ SurfacePtr WithPicture(const SDL_Surface* base, const char* picture, int x, int 
   return result;
 }
 
-class SdlToolkitTest : public ::testing::Test {
+class SdlToolkitTest : public DummySdlTest {
  protected:
-  static void SetUpTestSuite() {
-    // Never a real display or sound card, whatever the developer's session offers.
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  }
-  static void TearDownTestSuite() { SDL_Quit(); }
-
   void SetUp() override {
     root_ = fs::temp_directory_path() /
             (std::string("kolv2-sdl-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
