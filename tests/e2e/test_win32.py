@@ -26,7 +26,7 @@ import pytest
 
 from harness import (BOX_CAPTION, LauncherRun, Rect, RefusedFolders, XDisplay, count_colour, count_dark,
                      count_differing, count_light, crop, expect, load_geometry, make_folder, over, picture, setting,
-                     snapshot, windows_path)
+                     snapshot, wait_until, windows_path)
 
 DEVELOPER_ARGUMENTS = "+set developer 1 +set quietharborlamp 1 +set cheats 1 +set ui_console 1"
 LABEL_GREY = (192, 192, 192)
@@ -173,6 +173,20 @@ class Run(LauncherRun):
 
     def key(self, name):
         self.x.key(name, settle=0.6)
+
+    def answer_lone_box(self, name):
+        """Gives a key to a message box that is the launcher's only window. Wine's desktop now and
+        then gives that box no keyboard, so a key meant for it goes nowhere: the box is then
+        activated by a click on its caption and the key given again."""
+        for _ in range(3):
+            self.key(name)
+            if wait_until(lambda: not self.box_shown(), 5):
+                return
+            box = self.x.find(BOX_CAPTION)
+            if box is not None:
+                self.x.move(box.x + box.width // 2, box.y + 8, settle=0.2)
+                self.click()
+        raise AssertionError(f"the message box took no {name}")
 
     # ---- observations ----
 
@@ -345,7 +359,7 @@ def test_exit_cancel_close(run):
     stops = sum(line.startswith("stop TheSong\t") for line in run.mci_lines())
     assert stops >= 3, f"the music was not stopped on closing ({stops} stops)"
     run.shot("advisory")
-    run.key("Return")
+    run.answer_lone_box("Return")
     run.expect_end()
     assert run.has("zzz_kolv2_pak_core.hpa"), "closing restored the folder"
 
@@ -489,7 +503,7 @@ def test_start_fails(run):
 
     run.run_launcher("-kolvdev")
     expect(run.box_shown, 30, "the developer start-failure message")
-    run.key("Return")
+    run.answer_lone_box("Return")
     run.expect_end()
     assert not run.main_shown(), "a window after the developer start"
 
@@ -536,7 +550,7 @@ def test_protected_folder(run):
     expect(run.ended, 30, "the first launcher to end")
     assert run.process.returncode == 0, f"exit code {run.process.returncode}"
     run.shot("protected-folder")
-    run.key("Return")
+    run.answer_lone_box("Return")
     expect(lambda: not run.box_shown(), 15, "the message to close")
     time.sleep(2)
     assert not run.box_shown(), "a second message"
