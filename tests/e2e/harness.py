@@ -388,15 +388,25 @@ class XDisplay:
         home = tempfile.mkdtemp(prefix="kolv2-e2e-openbox-")
         self.manager_home = home
         env = dict(os.environ, DISPLAY=self.name, HOME=home, XDG_CONFIG_HOME=home, XDG_CONFIG_DIRS="/etc/xdg")
-        self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        log = os.path.join(home, "openbox.log")
+        # Now and then openbox gives up at once on a display that has just started (its X
+        # connection refused, seen under parallel tests); it is then started again.
+        for attempt in range(3):
+            with open(log, "wb") as output:
+                self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                                                stdout=output, stderr=subprocess.STDOUT)
 
-        def managing():
-            if self.manager.poll() is not None:
-                raise AssertionError(f"openbox ended with status {self.manager.returncode}")
-            return "window id #" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+            def managing():
+                return self.manager.poll() is not None or "window id #" in self.tool(
+                    "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
 
-        expect(managing, 20, "openbox to manage the display")
+            expect(managing, 20, "openbox to manage the display")
+            if self.manager.poll() is None:
+                return
+            time.sleep(0.5)
+        with open(log, encoding="utf-8", errors="replace") as output:
+            said = output.read().strip()
+        raise AssertionError(f"openbox ended with status {self.manager.returncode}: {said}")
 
     def close(self):
         if self.manager is not None and self.manager.poll() is None:
