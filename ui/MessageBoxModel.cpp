@@ -68,12 +68,12 @@ void WrapParagraph(std::string_view paragraph, int width, const MeasureText& mea
   lines.push_back(line);
 }
 
-struct ButtonSpec {
+struct ButtonChoice {
   BoxAnswer answer;
   std::string_view label;
 };
-constexpr ButtonSpec kOkButtons[] = {{BoxAnswer::Ok, "OK"}};
-constexpr ButtonSpec kQuestionButtons[] = {
+constexpr ButtonChoice kOkButtons[] = {{BoxAnswer::Ok, "OK"}};
+constexpr ButtonChoice kQuestionButtons[] = {
     {BoxAnswer::Yes, "Yes"}, {BoxAnswer::No, "No"}, {BoxAnswer::Cancel, "Cancel"}};
 
 }  // namespace
@@ -102,29 +102,31 @@ MessageBoxModel::MessageBoxModel(std::string_view text, BoxButtons buttons, BoxI
   if (hasIcon) iconRect_ = {kMargin, kMargin + (bandHeight - kIconSize) / 2, kIconSize, kIconSize};
 
   // One row of buttons of one size, centred under the text.
-  const auto specs = buttons == BoxButtons::YesNoCancel
-                         ? std::vector<ButtonSpec>(std::begin(kQuestionButtons), std::end(kQuestionButtons))
-                         : std::vector<ButtonSpec>(std::begin(kOkButtons), std::end(kOkButtons));
+  const auto choices = buttons == BoxButtons::YesNoCancel
+                           ? std::vector<ButtonChoice>(std::begin(kQuestionButtons), std::end(kQuestionButtons))
+                           : std::vector<ButtonChoice>(std::begin(kOkButtons), std::end(kOkButtons));
   int buttonWidth = kMinButtonWidth;
   int buttonHeight = kMinButtonHeight;
-  for (const ButtonSpec& spec : specs) {
-    const TextSize label = measure(spec.label);
+  for (const ButtonChoice& choice : choices) {
+    const TextSize label = measure(choice.label);
     labelSizes_.push_back(label);
-    accessKeyWidths_.push_back(measure(spec.label.substr(0, 1)).width);
+    accessKeyWidths_.push_back(measure(choice.label.substr(0, 1)).width);
     buttonWidth = std::max(buttonWidth, label.width + 2 * kButtonPadding);
     buttonHeight = std::max(buttonHeight, label.height + kButtonPadding);
   }
-  const int count = static_cast<int>(specs.size());
+  const int count = static_cast<int>(choices.size());
   const int rowWidth = count * buttonWidth + (count - 1) * kButtonGap;
   width_ = std::max({kMinWidth, textLeft + textWidth + kMargin, rowWidth + 2 * kMargin});
   const int rowTop = kMargin + bandHeight + kMargin + kMargin / 2;
   height_ = rowTop + buttonHeight + kMargin;
   const int rowLeft = (width_ - rowWidth) / 2;
   for (int i = 0; i < count; ++i) {
-    const ButtonSpec& spec = specs[static_cast<size_t>(i)];
-    const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.label.front())));
-    buttons_.push_back(
-        {spec.answer, spec.label, key, {rowLeft + i * (buttonWidth + kButtonGap), rowTop, buttonWidth, buttonHeight}});
+    const ButtonChoice& choice = choices[static_cast<size_t>(i)];
+    const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(choice.label.front())));
+    buttons_.push_back({choice.answer,
+                        choice.label,
+                        key,
+                        {rowLeft + i * (buttonWidth + kButtonGap), rowTop, buttonWidth, buttonHeight}});
   }
 }
 

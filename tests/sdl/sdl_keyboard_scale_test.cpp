@@ -71,14 +71,6 @@ class Launcher {
   SdlToolkit& Toolkit() { return *toolkit_; }
   test::RecordingStarter& Starter() { return starter_; }
 
-  static Uint32 SdlIdOf(std::string_view caption) {
-    for (Uint32 id = 1; id < 64; ++id) {
-      SDL_Window* window = SDL_GetWindowFromID(id);
-      if (window != nullptr && caption == SDL_GetWindowTitle(window)) return id;
-    }
-    return 0;
-  }
-
   void Push(SDL_Event event) { SDL_PushEvent(&event); }
   void Key(Uint32 window, SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
@@ -124,7 +116,7 @@ using SdlKeyboardScaleTest = DummySdlTest;
 
 TEST_F(SdlKeyboardScaleTest, KeysGoToTheWindowTheyAreForAndTheFocusIsFramed) {
   Launcher app("");
-  const Uint32 main = Launcher::SdlIdOf(kMainCaption);
+  const Uint32 main = SdlIdOf(kMainCaption);
   ASSERT_NE(main, 0u);
   app.WindowEvent(main, SDL_WINDOWEVENT_FOCUS_GAINED);
   app.Dispatch();
@@ -171,7 +163,7 @@ TEST_F(SdlKeyboardScaleTest, KeysGoToTheWindowTheyAreForAndTheFocusIsFramed) {
   app.Key(main, SDLK_KP_ENTER);
   app.Dispatch();
   ASSERT_TRUE(app.Info().Visible());
-  const Uint32 info = Launcher::SdlIdOf(kInfoCaption);
+  const Uint32 info = SdlIdOf(kInfoCaption);
   app.Key(info, SDLK_TAB);
   app.Dispatch();
   EXPECT_EQ(app.Info().Focus(), InfoControl::CommunitySiteLink);
@@ -185,7 +177,7 @@ TEST_F(SdlKeyboardScaleTest, KeysGoToTheWindowTheyAreForAndTheFocusIsFramed) {
 
 TEST_F(SdlKeyboardScaleTest, APointerMoveHandsTheHighlightBackToThePointer) {
   Launcher app("");
-  const Uint32 main = Launcher::SdlIdOf(kMainCaption);
+  const Uint32 main = SdlIdOf(kMainCaption);
   app.Move(main, 212, 70);  // the pointer rests on no control
   app.Key(main, SDLK_TAB, KMOD_SHIFT);
   app.Dispatch();
@@ -210,7 +202,7 @@ TEST_F(SdlKeyboardScaleTest, BothWindowsAndThePointerFollowTheDesktopScale) {
     SCOPED_TRACE(std::string("GDK_SCALE=") + c.gdkScale);
     Launcher app(c.gdkScale);
     const int factor = c.width / kMainClientWidth;
-    SDL_Window* window = SDL_GetWindowFromID(Launcher::SdlIdOf(kMainCaption));
+    SDL_Window* window = SDL_GetWindowFromID(SdlIdOf(kMainCaption));
     ASSERT_NE(window, nullptr);
     int width = 0;
     int height = 0;
@@ -225,8 +217,7 @@ TEST_F(SdlKeyboardScaleTest, BothWindowsAndThePointerFollowTheDesktopScale) {
     // A device pixel in Mod Play's far corner is that corner of the layout: it lights Mod Play,
     // whose picture is drawn at its scaled place and size.
     const SDL_Rect hotspot = PixelRect(app.Main().Get(MainControl::ModPlayHotspot).rect);
-    app.Move(Launcher::SdlIdOf(kMainCaption), (hotspot.x + hotspot.w) * factor - 1,
-             (hotspot.y + hotspot.h) * factor - 1);
+    app.Move(SdlIdOf(kMainCaption), (hotspot.x + hotspot.w) * factor - 1, (hotspot.y + hotspot.h) * factor - 1);
     app.Dispatch();
     EXPECT_TRUE(app.Main().Get(MainControl::ModPlayHighlight).visible);
     SurfacePtr lit = app.Toolkit().RenderClient(WindowId::Main);
@@ -246,13 +237,13 @@ TEST_F(SdlKeyboardScaleTest, BothWindowsAndThePointerFollowTheDesktopScale) {
     EXPECT_GT(changedInside, 100 * factor * factor);
     EXPECT_EQ(changedOutside, 0);
     // One device pixel past the corner lies outside the hotspot.
-    app.Move(Launcher::SdlIdOf(kMainCaption), (hotspot.x + hotspot.w) * factor + factor,
+    app.Move(SdlIdOf(kMainCaption), (hotspot.x + hotspot.w) * factor + factor,
              (hotspot.y + hotspot.h) * factor + factor);
     app.Dispatch();
     EXPECT_FALSE(app.Main().Get(MainControl::ModPlayHighlight).visible);
 
     app.Info().Show();
-    SDL_GetWindowSize(SDL_GetWindowFromID(Launcher::SdlIdOf(kInfoCaption)), &width, &height);
+    SDL_GetWindowSize(SDL_GetWindowFromID(SdlIdOf(kInfoCaption)), &width, &height);
     EXPECT_EQ(width, kInfoClientWidth * factor);
     EXPECT_EQ(height, kInfoClientHeight * factor);
   }

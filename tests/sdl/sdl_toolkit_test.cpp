@@ -98,15 +98,6 @@ class SdlToolkitTest : public DummySdlTest {
 
   MainWindow& Main() { return windows_->Main(); }
 
-  // The SDL id of the window with that caption; 0 when there is none.
-  static Uint32 SdlIdOf(std::string_view caption) {
-    for (Uint32 id = 1; id < 64; ++id) {
-      SDL_Window* window = SDL_GetWindowFromID(id);
-      if (window != nullptr && caption == SDL_GetWindowTitle(window)) return id;
-    }
-    return 0;
-  }
-
   // Queues SDL events for the main window as the video driver would deliver them.
   enum class Input { Move, Press, Release, Space, Close, Quit };
   struct Step {
